@@ -1,0 +1,232 @@
+#include "engine/core/game_object.h"
+
+#include "engine/core/behaviour.h"
+#include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+GameObject::GameObject(std::string name) : Object(std::move(name)) {}
+
+GameObject::~GameObject() = default;
+
+GameObject* GameObject::Create(std::string name) {
+  World& w = World::Get();
+  Scene* scene = w.activeScene();
+  if (!scene) {
+    scene = w.CreateScene("Untitled");
+    w.SetActiveScene(scene);
+  }
+  return CreateIn(scene, std::move(name));
+}
+
+GameObject* GameObject::CreateIn(Scene* scene, std::string name) {
+  World& w = World::Get();
+  GameObject* go = w.AdoptGameObject(std::unique_ptr<GameObject>(new GameObject(std::move(name))));
+  go->Attach(std::make_unique<Transform>());
+  if (scene) {
+    go->scene_ = scene;
+    w.AddRoot(scene, go);
+    go->RefreshActive(true);
+  }
+  return go;
+}
+
+GameObject* GameObject::CreateTemplate(std::string name) { return CreateIn(nullptr, std::move(name)); }
+
+void GameObject::SetActive(bool active) {
+  if (destroyed() || activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* parent = transform_->parent();
+  RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
+}
+
+Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
+  if (!component) return nullptr;
+  Component* raw = component.get();
+  Attach(std::move(component));
+  return raw;
+}
+
+void GameObject::Attach(std::unique_ptr<Component> component) {
+  Component* raw = component.get();
+  raw->gameObject_ = this;
+  if (raw->IsTransform()) {
+    if (transform_) {
+      Debug::LogError("Can't add a second transform to " + name());
+      World::Get().Bury(std::move(component));
+      return;
+    }
+    transform_ = static_cast<Transform*>(raw);
+    components_.insert(components_.begin(), std::move(component));
+    return;
+  }
+  components_.push_back(std::move(component));
+  if (auto* b = dynamic_cast<Behaviour*>(raw)) World::Get().RegisterBehaviour(b);
+  if (activeInHierarchy_) {
+    if (!raw->awoken_) {
+      raw->awoken_ = true;
+      raw->InternalAwake();
+    }
+    if (!raw->destroyed() && activeInHierarchy_) raw->InternalActivate();
+  }
+}
+
+void GameObject::RemoveComponent(Component* component) {
+  for (auto it = components_.begin(); it != components_.end(); ++it)
+    if (it->get() == component) {
+      std::unique_ptr<Component> owned = std::move(*it);
+      components_.erase(it);
+      World::Get().Bury(std::move(owned));
+      return;
+    }
+}
+
+void GameObject::RefreshActive(bool parentActive) {
+  bool now = activeSelf_ && parentActive && scene_ != nullptr && !destroyed();
+  if (now != activeInHierarchy_) {
+    activeInHierarchy_ = now;
+    if (now)
+      ActivateComponents();
+    else
+      DeactivateComponents();
+  }
+  // Callbacks may have changed the hierarchy: walk a copy.
+  std::vector<Ref<Transform>> kids(transform_->children().begin(), transform_->children().end());
+  for (const Ref<Transform>& child : kids)
+    if (child && child->parent() == transform_) child->gameObject()->RefreshActive(activeInHierarchy_);
+}
+
+void GameObject::ActivateComponents() {
+  std::vector<Ref<Component>> list(components_.size());
+  for (std::size_t i = 0; i < components_.size(); ++i) list[i] = components_[i].get();
+  for (const Ref<Component>& c : list) {
+    if (!c || !activeInHierarchy_) continue;
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->InternalAwake();
+    }
+    if (c && activeInHierarchy_) c->InternalActivate();
+  }
+}
+
+void GameObject::DeactivateComponents() {
+  std::vector<Ref<Component>> list(components_.size());
+  for (std::size_t i = 0; i < components_.size(); ++i) list[i] = components_[i].get();
+  for (const Ref<Component>& c : list)
+    if (c && c->awoken_) c->InternalDeactivate();
+}
+
+void GameObject::SetSceneRecursive(Scene* scene) {
+  scene_ = scene;
+  for (Transform* child : transform_->children()) child->gameObject()->SetSceneRecursive(scene);
+}
+
+void GameObject::DestroyNow() {
+  if (destroyed()) return;
+  // Switch the tree off first (OnDisable, routines stop), then OnDestroy.
+  destroying_ = true;
+  if (activeInHierarchy_) {
+    activeSelf_ = false;
+    RefreshActive(false);
+  }
+  std::vector<Ref<Transform>> kids(transform_->children().begin(), transform_->children().end());
+  for (const Ref<Transform>& child : kids)
+    if (child) child->gameObject()->DestroyNow();
+
+  for (std::size_t i = components_.size(); i-- > 0;) {
+    Component* c = components_[i].get();
+    if (c->destroyed()) continue;
+    if (c->awoken_) c->InternalDestroy();
+  }
+  bool wasRoot = transform_->parent() == nullptr;
+  transform_->DetachFromParent();
+  if (wasRoot) World::Get().RemoveRoot(this);
+  for (auto& c : components_) c->Object::DestroyNow();
+  World& w = World::Get();
+  for (auto& c : components_) w.Bury(std::move(c));
+  components_.clear();
+  transform_ = nullptr;
+  Object::DestroyNow();
+}
+
+Transform* GameObject::ReplaceTransform(std::unique_ptr<Transform> replacement) {
+  Transform* old = transform_;
+  Transform* fresh = replacement.get();
+  fresh->gameObject_ = this;
+  fresh->localPosition_ = old->localPosition_;
+  fresh->localRotation_ = old->localRotation_;
+  fresh->localScale_ = old->localScale_;
+  fresh->parent_ = old->parent_;
+  fresh->children_ = old->children_;
+  if (Transform* p = old->parent_)
+    for (Transform*& sibling : p->children_)
+      if (sibling == old) sibling = fresh;
+  for (Transform* child : fresh->children_) child->parent_ = fresh;
+  old->parent_ = nullptr;
+  old->children_.clear();
+  transform_ = fresh;
+  std::unique_ptr<Component> oldOwned = std::move(components_.front());
+  components_.front() = std::move(replacement);
+  oldOwned->Object::DestroyNow();
+  World::Get().Bury(std::move(oldOwned));
+  return fresh;
+}
+
+static GameObject* FindByPath(std::string_view name) {
+  World& w = World::Get();
+  std::size_t slash = name.find('/');
+  std::string_view head = slash == std::string_view::npos ? name : name.substr(0, slash);
+  std::string_view rest = slash == std::string_view::npos ? std::string_view{} : name.substr(slash + 1);
+  for (Scene* scene : w.SearchOrder())
+    for (GameObject* root : scene->GetRootGameObjects()) {
+      if (root->destroyed() || root->name() != head) continue;
+      if (rest.empty()) {
+        if (root->activeInHierarchy()) return root;
+        continue;
+      }
+      Transform* t = root->transform()->Find(rest);
+      if (t && t->gameObject()->activeInHierarchy()) return t->gameObject();
+    }
+  return nullptr;
+}
+
+GameObject* GameObject::Find(std::string_view name) {
+  if (name.empty()) return nullptr;
+  if (name.front() == '/') return FindByPath(name.substr(1));
+  if (name.find('/') != std::string_view::npos) {
+    if (GameObject* g = FindByPath(name)) return g;
+  }
+  GameObject* found = nullptr;
+  for (Scene* scene : World::Get().SearchOrder())
+    for (GameObject* root : scene->GetRootGameObjects()) {
+      if (found) return found;
+      root->VisitTree(
+          [&](GameObject* go) {
+            if (!found && go->name() == name) found = go;
+          },
+          false);
+    }
+  return found;
+}
+
+GameObject* GameObject::FindWithTag(std::string_view tag) {
+  auto all = FindGameObjectsWithTag(tag);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag) {
+  std::vector<GameObject*> out;
+  for (Scene* scene : World::Get().SearchOrder())
+    for (GameObject* root : scene->GetRootGameObjects())
+      root->VisitTree(
+          [&](GameObject* go) {
+            if (go->tag() == tag) out.push_back(go);
+          },
+          false);
+  return out;
+}
+
+}  // namespace engine

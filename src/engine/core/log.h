@@ -1,0 +1,49 @@
+// The engine's log: info, warning and error lines, an optional filter that
+// keeps only warnings and errors, and a capture that tests can read.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class LogLevel { Info = 0, Warning = 1, Error = 2 };
+
+const char* LogLevelName(LogLevel level);
+
+struct LogEntry {
+  LogLevel level;
+  std::string text;
+};
+
+class Log {
+ public:
+  static void Write(LogLevel level, std::string_view text);
+
+  // Lines below this level are dropped (neither printed nor captured).
+  static void SetMinimumLevel(LogLevel level);
+  static LogLevel MinimumLevel();
+
+  // Where printed lines go; by default standard error. Null silences printing.
+  static void SetSink(std::function<void(LogLevel, std::string_view)> sink);
+
+  // While capturing, every line kept by the filter is also recorded.
+  static void StartCapture();
+  static void StopCapture();
+  static const std::vector<LogEntry>& Captured();
+  static void ClearCaptured();
+  // True when some captured line of the level contains the text.
+  static bool CapturedContains(LogLevel level, std::string_view text);
+  static int CapturedCount(LogLevel level);
+};
+
+// The calls game code makes, named as a game programmer expects.
+namespace Debug {
+void Log(std::string_view text);
+void LogWarning(std::string_view text);
+void LogError(std::string_view text);
+}  // namespace Debug
+
+}  // namespace engine

@@ -1,0 +1,214 @@
+// World: the one runtime of the engine. It owns the scenes and their
+// objects, the runtime pool of assets, the list of behaviours in creation
+// order, and the frame loop: input, physics steps with their accumulator,
+// the per-frame callbacks, routines, delayed calls, rendering and the
+// destroys carried out at the end of the frame.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/behaviour.h"
+#include "engine/core/event.h"
+#include "engine/core/game_object.h"
+#include "engine/core/scene.h"
+#include "engine/core/transform.h"
+
+namespace engine {
+
+class World {
+ public:
+  static World& Get();
+  // Destroys everything and starts afresh: scenes, objects, assets, routines,
+  // delayed calls, hooks and the clock.
+  static void Reset();
+
+  // --- scenes ---
+  Scene* CreateScene(std::string name);
+  Scene* activeScene() const { return activeScene_; }
+  // Refuses unloaded scenes and the persistent scene.
+  bool SetActiveScene(Scene* scene);
+  Scene* persistentScene();
+  // Loaded scenes in load order (the persistent scene is not among them).
+  const std::vector<Scene*>& loadedScenes() const { return loaded_; }
+  Scene* GetSceneByName(std::string_view name) const;
+  // Switches the scene's objects off at once, destroys them and marks the
+  // scene unloaded. The next loaded scene becomes active if this one was.
+  void UnloadScene(Scene* scene);
+  // Scenes in search order: the persistent scene, then load order.
+  std::vector<Scene*> SearchOrder() const;
+  // Moves a root object (and its tree) to another scene.
+  void MoveGameObjectToScene(GameObject* go, Scene* scene);
+
+  // --- searches (scene order, then hierarchy pre-order, then component order) ---
+  template <class T>
+  std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+    std::vector<T*> out;
+    for (Scene* scene : SearchOrder())
+      for (GameObject* root : scene->GetRootGameObjects())
+        root->VisitTree(
+            [&](GameObject* go) {
+              for (const auto& c : go->components())
+                if (!c->destroyed())
+                  if (T* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            },
+            includeInactive);
+    return out;
+  }
+  template <class T>
+  T* FindObjectOfType(bool includeInactive = false) const {
+    auto all = FindObjectsOfType<T>(includeInactive);
+    return all.empty() ? nullptr : all.front();
+  }
+
+  // --- the runtime pool of assets made in code ---
+  template <class T, class... A>
+  T* CreateAsset(A&&... args) {
+    auto owned = std::make_unique<T>(std::forward<A>(args)...);
+    T* raw = owned.get();
+    AdoptAsset(std::move(owned));
+    return raw;
+  }
+  Object* AdoptAsset(std::unique_ptr<Object> asset);
+  // Takes an asset back out of the pool (a bundle taking ownership).
+  std::unique_ptr<Object> ReleaseAsset(Object* asset);
+
+  // --- the frame ---
+  // One frame on the configured clock.
+  void Frame();
+  // One frame advancing the clock by `unscaledSeconds` (tests).
+  void Frame(double unscaledSeconds);
+  int physicsStepsLastFrame() const { return stepsLastFrame_; }
+  // At most this many physics steps in one frame; the backlog beyond is dropped.
+  int maxPhysicsStepsPerFrame = 8;
+
+  // Application notices, sent to every active behaviour.
+  void SendApplicationFocus(bool hasFocus);
+  void SendApplicationPause(bool paused);
+  void SendApplicationQuit();
+
+  // Hooks for the other engine libraries.
+  Event<> onSampleInput;      // start of the frame
+  Event<> onBeginPhysicsStep;  // before each step's FixedUpdate
+  Event<float> onPhysicsStep;  // after each step's FixedUpdate
+  Event<> onAfterUpdate;       // after Update, before routines resume (tweens)
+  Event<> onRender;            // after LateUpdate
+  Event<> onFrameEnd;          // after pending destroys
+  Event<bool> onApplicationFocus;
+  Event<bool> onApplicationPause;
+  Event<> onApplicationQuit;
+
+  // --- used by objects and components ---
+  void RegisterBehaviour(Behaviour* b);
+  void QueueStart(Behaviour* b);
+  void QueueDestroy(Object* object, float delay);
+  GameObject* AdoptGameObject(std::unique_ptr<GameObject> go);
+  void Bury(std::unique_ptr<Object> object);
+  bool OwnsInPool(const Object* object) const;
+  void BuryFromPool(const Object* object);
+  void AddRoot(Scene* scene, GameObject* go, int index = -1);
+  void RemoveRoot(GameObject* go);
+  // Delayed calls.
+  void AddInvoke(Behaviour* owner, const InvokableMethod* method, float delay, float repeat);
+  void CancelInvokes(const Behaviour* owner, std::string_view name);
+  bool HasInvoke(const Behaviour* owner, std::string_view name) const;
+
+  // The copy behind Instantiate (see the free functions below).
+  static GameObject* InstantiateTree(const GameObject* original, Transform* parent, bool instantiateInWorldSpace,
+                                     const Vector3* position, const Quaternion* rotation);
+
+  ~World();
+
+ private:
+  World();
+  void TearDown();
+  void FrameBody();
+  void RunPendingStarts();
+  void RunPhysicsSteps();
+  void RunInvokes();
+  void ProcessDestroys();
+  void Compact();
+  template <class F>
+  void ForEachLiveBehaviour(F&& f);
+
+  struct PendingInvoke {
+    std::shared_ptr<ObjectLink> owner;
+    const InvokableMethod* method;
+    double due;
+    double repeat;
+    bool cancelled;
+  };
+  struct DelayedDestroy {
+    std::shared_ptr<ObjectLink> link;
+    double at;
+  };
+
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::vector<Scene*> loaded_;
+  Scene* activeScene_ = nullptr;
+  Scene* persistent_ = nullptr;
+  int nextSceneHandle_ = 1;
+
+  std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
+  std::vector<std::unique_ptr<Object>> graveyard_;
+  std::vector<Behaviour*> behaviours_;  // creation order; null once gone
+  std::vector<Ref<Behaviour>> pendingStart_;
+  std::vector<std::shared_ptr<ObjectLink>> pendingDestroy_;
+  std::vector<DelayedDestroy> delayedDestroy_;
+  std::vector<PendingInvoke> invokes_;
+  double accumulator_ = 0.0;
+  int stepsLastFrame_ = 0;
+  bool tearingDown_ = false;
+};
+
+namespace detail {
+// Copies `original`'s tree; the pose, when given, is set before the copy wakes.
+GameObject* InstantiateTree(const GameObject* original, Transform* parent, bool instantiateInWorldSpace,
+                            const Vector3* position, const Quaternion* rotation);
+template <class T>
+T* SameComponentOf(const T* component, GameObject* copy) {
+  if (!copy) return nullptr;
+  const auto& from = component->gameObject()->components();
+  for (std::size_t i = 0; i < from.size() && i < copy->components().size(); ++i)
+    if (from[i].get() == component) return dynamic_cast<T*>(copy->components()[i].get());
+  return nullptr;
+}
+}  // namespace detail
+
+// Copies of an object tree, with references inside the tree rewired to the
+// copies. A copy of a template lands in the active scene.
+GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr,
+                        bool instantiateInWorldSpace = false);
+GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
+                        Transform* parent = nullptr);
+template <class T>
+T* Instantiate(const T* component, Transform* parent = nullptr, bool instantiateInWorldSpace = false)
+  requires std::is_base_of_v<Component, T>
+{
+  if (!component) return nullptr;
+  return detail::SameComponentOf(
+      component, detail::InstantiateTree(component->gameObject(), parent, instantiateInWorldSpace, nullptr, nullptr));
+}
+template <class T>
+T* Instantiate(const T* component, const Vector3& position, const Quaternion& rotation,
+               Transform* parent = nullptr)
+  requires std::is_base_of_v<Component, T>
+{
+  if (!component) return nullptr;
+  return detail::SameComponentOf(
+      component, detail::InstantiateTree(component->gameObject(), parent, false, &position, &rotation));
+}
+
+template <class T>
+std::vector<T*> FindObjectsOfType(bool includeInactive = false) {
+  return World::Get().FindObjectsOfType<T>(includeInactive);
+}
+template <class T>
+T* FindObjectOfType(bool includeInactive = false) {
+  return World::Get().FindObjectOfType<T>(includeInactive);
+}
+
+}  // namespace engine

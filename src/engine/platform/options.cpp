@@ -1,0 +1,90 @@
+#include "engine/platform/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace engine {
+namespace {
+
+bool ParseInt(const std::string& text, int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && std::isfinite(out);
+}
+
+}  // namespace
+
+std::string RunOptionsUsage() {
+  return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
+         "             [--log-level info|warning|error]\n";
+}
+
+ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
+  auto fail = [](std::string msg) { return ParseResult{false, std::move(msg)}; };
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    std::string arg = args[i];
+    std::string value;
+    bool hasInlineValue = false;
+    if (arg.rfind("--", 0) == 0) {
+      std::size_t eq = arg.find('=');
+      if (eq != std::string::npos) {
+        value = arg.substr(eq + 1);
+        arg = arg.substr(0, eq);
+        hasInlineValue = true;
+      }
+    }
+    auto needValue = [&](std::string& v) -> bool {
+      if (hasInlineValue) {
+        v = value;
+        return true;
+      }
+      if (i + 1 >= args.size()) return false;
+      v = args[++i];
+      return true;
+    };
+    if (arg == "--headless") {
+      out.headless = true;
+    } else if (arg == "--help" || arg == "-h") {
+      out.help = true;
+    } else if (arg == "--frames") {
+      std::string v;
+      int n = 0;
+      if (!needValue(v)) return fail("--frames needs a number of frames");
+      if (!ParseInt(v, n) || n < 0) return fail("--frames: '" + v + "' is not a whole number of 0 or more");
+      out.frames = n;
+    } else if (arg == "--seconds") {
+      std::string v;
+      double s = 0;
+      if (!needValue(v)) return fail("--seconds needs a number of seconds");
+      if (!ParseDouble(v, s) || s < 0) return fail("--seconds: '" + v + "' is not a number of 0 or more");
+      out.seconds = s;
+    } else if (arg == "--data") {
+      if (!needValue(out.dataDir) || out.dataDir.empty()) return fail("--data needs a folder");
+    } else if (arg == "--persistent") {
+      if (!needValue(out.persistentDir) || out.persistentDir.empty()) return fail("--persistent needs a folder");
+    } else if (arg == "--log-level") {
+      std::string v;
+      if (!needValue(v)) return fail("--log-level needs info, warning or error");
+      if (v == "info")
+        out.logLevel = LogLevel::Info;
+      else if (v == "warning")
+        out.logLevel = LogLevel::Warning;
+      else if (v == "error")
+        out.logLevel = LogLevel::Error;
+      else
+        return fail("--log-level: '" + v + "' is not info, warning or error");
+    } else {
+      return fail("unknown option '" + args[i] + "'");
+    }
+  }
+  if (out.frames && out.seconds) return fail("--frames and --seconds can't be given together");
+  return {};
+}
+
+}  // namespace engine

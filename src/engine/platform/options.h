@@ -1,0 +1,32 @@
+// The command line of the game: parsed into settings, with a clear message
+// for an unknown or malformed option.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/core/log.h"
+
+namespace engine {
+
+struct RunOptions {
+  bool headless = false;
+  std::optional<int> frames;
+  std::optional<double> seconds;
+  std::string dataDir;        // read-only data folder; empty = default
+  std::string persistentDir;  // persistent folder; empty = default
+  LogLevel logLevel = LogLevel::Info;
+  bool help = false;
+};
+
+struct ParseResult {
+  bool ok = true;
+  std::string error;  // what is wrong, when not ok
+};
+
+// Parses argv (without the program name).
+ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out);
+std::string RunOptionsUsage();
+
+}  // namespace engine

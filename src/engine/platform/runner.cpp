@@ -1,0 +1,43 @@
+#include "engine/platform/runner.h"
+
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/core/world.h"
+
+namespace engine {
+
+Runner::Runner(RunOptions options) : options_(std::move(options)) {}
+
+void Runner::Setup() {
+  Log::SetMinimumLevel(options_.logLevel);
+  if (!options_.dataDir.empty()) Application::set_streamingAssetsPath(options_.dataDir);
+  if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
+  // No window yet: every run is headless and uses the simulated clock.
+  Time::UseSimulatedClock(1.0 / 60.0);
+}
+
+int Runner::Run(const std::function<void()>& boot) {
+  World& world = World::Get();
+  if (boot) boot();
+  const double frameTime = Time::simulatedFrameSeconds();
+  long long budget = -1;
+  if (options_.frames)
+    budget = *options_.frames;
+  else if (options_.seconds)
+    budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
+  while (budget < 0 || framesRun_ < budget) {
+    world.Frame();
+    ++framesRun_;
+    if (Application::quitRequested()) break;
+  }
+  Application::set_isQuitting(true);
+  world.SendApplicationQuit();
+  return 0;
+}
+
+}  // namespace engine
