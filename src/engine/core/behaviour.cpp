@@ -43,8 +43,13 @@ void Behaviour::InternalDestroy() {
   OnDestroy();
 }
 
+void Behaviour::RefreshUpdatable() {
+  World::Get().SetUpdatable(slot_, enableCalled_ && started_ && !beingDestroyed());
+}
+
 void Behaviour::RunEnable() {
   enableCalled_ = true;
+  RefreshUpdatable();
   OnEnable();
   if (!started_ && !startQueued_ && enableCalled_) {
     startQueued_ = true;
@@ -54,6 +59,7 @@ void Behaviour::RunEnable() {
 
 void Behaviour::RunDisable() {
   enableCalled_ = false;
+  RefreshUpdatable();
   OnDisable();
 }
 

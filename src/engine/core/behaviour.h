@@ -87,6 +87,7 @@ class Behaviour : public Component {
  protected:
   Behaviour() = default;
   Behaviour(const Behaviour& other) : Component(other), enabled_(other.enabled_) {}
+  Behaviour& operator=(const Behaviour&) = delete;
 
  private:
   friend class World;
@@ -97,12 +98,15 @@ class Behaviour : public Component {
   void InternalDestroy() override;
   void RunEnable();
   void RunDisable();
+  // Tells the world whether the per-frame phases should call this behaviour.
+  void RefreshUpdatable();
 
   bool enabled_ = true;
   bool awakeCalled_ = false;
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool startQueued_ = false;
+  int slot_ = -1;  // index in the world's list of behaviours
 };
 
 // The script base that game components derive from.

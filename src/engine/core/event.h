@@ -56,10 +56,12 @@ class Event {
 
   // A lambda or other callable; remove it with the token. When `owner` is
   // given, the handler is dropped once the owner is destroyed.
-  EventToken Add(std::function<void(Args...)> handler, const Object* owner = nullptr) {
+  template <class F>
+    requires(std::is_invocable_v<F&, Args...> && !std::is_pointer_v<std::decay_t<F>>)
+  EventToken Add(F&& handler, const Object* owner = nullptr) {
     EventToken token = ++nextToken_;
     Mutable().push_back(Handler{owner ? owner->link() : nullptr, Key{}, token, owner != nullptr,
-                                std::move(handler)});
+                                std::function<void(Args...)>(std::forward<F>(handler))});
     return token;
   }
   void Remove(EventToken token) {

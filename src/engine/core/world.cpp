@@ -169,12 +169,26 @@ void World::BuryFromPool(const Object* object) {
 }
 
 void World::Bury(std::unique_ptr<Object> object) {
-  if (object) graveyard_.push_back(std::move(object));
+  if (!object) return;
+  if (auto* b = dynamic_cast<Behaviour*>(object.get())) {
+    if (b->slot_ >= 0) {
+      SetUpdatable(b->slot_, false);
+      behaviours_[static_cast<std::size_t>(b->slot_)] = nullptr;
+      b->slot_ = -1;
+      needsCompact_ = true;
+    }
+  }
+  graveyard_.push_back(std::move(object));
 }
 
 // --- lifecycle queues ---
 
-void World::RegisterBehaviour(Behaviour* b) { behaviours_.push_back(b); }
+void World::RegisterBehaviour(Behaviour* b) {
+  b->slot_ = static_cast<int>(behaviours_.size());
+  behaviours_.push_back(b);
+  updatable_.push_back(0);
+  b->RefreshUpdatable();
+}
 
 void World::QueueStart(Behaviour* b) { pendingStart_.emplace_back(b); }
 
@@ -185,12 +199,16 @@ void World::QueueDestroy(Object* object, float delay) {
   }
   if (object->destroying_) return;
   object->destroying_ = true;
+  if (auto* b = dynamic_cast<Behaviour*>(object)) b->RefreshUpdatable();
   if (auto* go = dynamic_cast<GameObject*>(object)) {
     // Callbacks of the whole tree stop now.
     go->VisitTree(
         [](GameObject* g) {
           g->destroying_ = true;
-          for (auto& c : g->components_) c->destroying_ = true;
+          for (auto& c : g->components_) {
+            c->destroying_ = true;
+            if (auto* b = dynamic_cast<Behaviour*>(c.get())) b->RefreshUpdatable();
+          }
         },
         true);
   }
@@ -208,6 +226,7 @@ void World::RunPendingStarts() {
       if (b->started_ || b->beingDestroyed()) continue;
       if (!b->enableCalled_) continue;  // queued again when next enabled
       b->started_ = true;
+      b->RefreshUpdatable();
       b->Start();
     }
   }
@@ -215,12 +234,10 @@ void World::RunPendingStarts() {
 
 template <class F>
 void World::ForEachLiveBehaviour(F&& f) {
+  // Behaviours added during the phase wait for the next one.
   const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = behaviours_[i];
-    if (!b || b->destroyed_ || b->destroying_ || !b->enableCalled_ || !b->started_) continue;
-    f(b);
-  }
+  for (std::size_t i = 0; i < n; ++i)
+    if (updatable_[i]) f(behaviours_[i]);
 }
 
 void World::RunPhysicsSteps() {
@@ -313,7 +330,20 @@ void World::ProcessDestroys() {
 }
 
 void World::Compact() {
-  std::erase_if(behaviours_, [](Behaviour* b) { return b == nullptr || b->destroyed_; });
+  if (needsCompact_) {
+    std::size_t out = 0;
+    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
+      Behaviour* b = behaviours_[i];
+      if (!b) continue;
+      b->slot_ = static_cast<int>(out);
+      behaviours_[out] = b;
+      updatable_[out] = updatable_[i];
+      ++out;
+    }
+    behaviours_.resize(out);
+    updatable_.resize(out);
+    needsCompact_ = false;
+  }
   graveyard_.clear();
 }
 
@@ -345,21 +375,27 @@ void World::FrameBody() {
 }
 
 void World::SendApplicationFocus(bool hasFocus) {
-  std::vector<Ref<Behaviour>> list(behaviours_.begin(), behaviours_.end());
+  std::vector<Ref<Behaviour>> list;
+  for (Behaviour* b : behaviours_)
+    if (b) list.emplace_back(b);
   for (const Ref<Behaviour>& b : list)
     if (b && b->isActiveAndEnabled()) b->OnApplicationFocus(hasFocus);
   onApplicationFocus.Raise(hasFocus);
 }
 
 void World::SendApplicationPause(bool paused) {
-  std::vector<Ref<Behaviour>> list(behaviours_.begin(), behaviours_.end());
+  std::vector<Ref<Behaviour>> list;
+  for (Behaviour* b : behaviours_)
+    if (b) list.emplace_back(b);
   for (const Ref<Behaviour>& b : list)
     if (b && b->isActiveAndEnabled()) b->OnApplicationPause(paused);
   onApplicationPause.Raise(paused);
 }
 
 void World::SendApplicationQuit() {
-  std::vector<Ref<Behaviour>> list(behaviours_.begin(), behaviours_.end());
+  std::vector<Ref<Behaviour>> list;
+  for (Behaviour* b : behaviours_)
+    if (b) list.emplace_back(b);
   for (const Ref<Behaviour>& b : list)
     if (b && b->isActiveAndEnabled()) b->OnApplicationQuit();
   onApplicationQuit.Raise();

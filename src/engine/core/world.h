@@ -103,6 +103,9 @@ class World {
 
   // --- used by objects and components ---
   void RegisterBehaviour(Behaviour* b);
+  void SetUpdatable(int slot, bool updatable) {
+    if (slot >= 0 && static_cast<std::size_t>(slot) < updatable_.size()) updatable_[static_cast<std::size_t>(slot)] = updatable;
+  }
   void QueueStart(Behaviour* b);
   void QueueDestroy(Object* object, float delay);
   GameObject* AdoptGameObject(std::unique_ptr<GameObject> go);
@@ -155,6 +158,8 @@ class World {
   std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<Behaviour*> behaviours_;  // creation order; null once gone
+  std::vector<unsigned char> updatable_;  // per behaviour: the phases call it
+  bool needsCompact_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::shared_ptr<ObjectLink>> pendingDestroy_;
   std::vector<DelayedDestroy> delayedDestroy_;

@@ -8,6 +8,7 @@
 #include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/world.h"
+#include "engine/data/player_prefs.h"
 
 namespace engine {
 
@@ -23,6 +24,14 @@ void Runner::Setup() {
 
 int Runner::Run(const std::function<void()>& boot) {
   World& world = World::Get();
+  // Quitting, losing focus and pausing keep the player's progress on disk.
+  world.onApplicationQuit.Add([] { PlayerPrefs::Save(); });
+  world.onApplicationFocus.Add([](bool focused) {
+    if (!focused) PlayerPrefs::Save();
+  });
+  world.onApplicationPause.Add([](bool paused) {
+    if (paused) PlayerPrefs::Save();
+  });
   if (boot) boot();
   const double frameTime = Time::simulatedFrameSeconds();
   long long budget = -1;
@@ -37,7 +46,7 @@ int Runner::Run(const std::function<void()>& boot) {
   }
   Application::set_isQuitting(true);
   world.SendApplicationQuit();
-  return 0;
+  return Application::quitRequested() ? Application::quitExitCode() : 0;
 }
 
 }  // namespace engine

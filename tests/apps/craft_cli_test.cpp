@@ -1,0 +1,62 @@
+// Runs the built game executable the way a player or CI would.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+struct RunResult {
+  int exitCode = -1;
+  std::string output;
+};
+
+RunResult RunCraft(const std::string& args) {
+  std::string exe = std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft";
+  std::string cmd = exe + " " + args + " 2>&1";
+  RunResult r;
+  FILE* pipe = popen(cmd.c_str(), "r");
+  if (!pipe) return r;
+  std::array<char, 512> buf{};
+  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
+  int status = pclose(pipe);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+std::string TempDir() {
+  char pattern[] = "/tmp/craft-cli-XXXXXX";
+  const char* dir = mkdtemp(pattern);
+  return dir ? dir : "/tmp";
+}
+
+TEST(CraftCli, RunsHeadlessForAGivenNumberOfFramesAndExitsZero) {
+  std::string persistent = TempDir();
+  RunResult r = RunCraft("--headless --frames 30 --persistent " + persistent);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
+  std::filesystem::remove_all(persistent);
+}
+
+TEST(CraftCli, SecondsAreTurnedIntoFrames) {
+  std::string persistent = TempDir();
+  RunResult r = RunCraft("--headless --seconds 0.5 --persistent " + persistent);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
+  std::filesystem::remove_all(persistent);
+}
+
+TEST(CraftCli, BadOptionsExitNonZeroWithAMessage) {
+  RunResult r = RunCraft("--headless --frames lots");
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("'lots' is not a whole number"), std::string::npos) << r.output;
+  RunResult u = RunCraft("--wings");
+  EXPECT_NE(u.exitCode, 0);
+  EXPECT_NE(u.output.find("unknown option '--wings'"), std::string::npos) << u.output;
+}
+
+}  // namespace

@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "engine/platform/options.h"
+
+using engine::ParseRunOptions;
+using engine::RunOptions;
+
+namespace {
+
+TEST(RunOptions, GoodCommandLines) {
+  RunOptions o;
+  ASSERT_TRUE(ParseRunOptions({"--headless", "--frames", "10", "--data", "d", "--persistent=p", "--log-level",
+                               "warning"},
+                              o)
+                  .ok);
+  EXPECT_TRUE(o.headless);
+  EXPECT_EQ(*o.frames, 10);
+  EXPECT_EQ(o.dataDir, "d");
+  EXPECT_EQ(o.persistentDir, "p");
+  EXPECT_EQ(o.logLevel, engine::LogLevel::Warning);
+  RunOptions s;
+  ASSERT_TRUE(ParseRunOptions({"--seconds", "2.5"}, s).ok);
+  EXPECT_DOUBLE_EQ(*s.seconds, 2.5);
+}
+
+TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* message;
+  };
+  const Case cases[] = {
+      {{"--fly"}, "unknown option '--fly'"},
+      {{"--frames"}, "--frames needs"},
+      {{"--frames", "ten"}, "'ten' is not a whole number"},
+      {{"--frames", "-3"}, "'-3' is not a whole number"},
+      {{"--seconds", "nan"}, "'nan' is not a number"},
+      {{"--log-level", "loud"}, "'loud' is not info, warning or error"},
+      {{"--frames", "1", "--seconds", "1"}, "can't be given together"},
+      {{"--data"}, "--data needs a folder"},
+  };
+  for (const Case& c : cases) {
+    RunOptions o;
+    auto r = ParseRunOptions(c.args, o);
+    EXPECT_FALSE(r.ok) << c.message;
+    EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+  }
+}
+
+}  // namespace
