@@ -1,0 +1,53 @@
+# Helpers that keep every folder's CMakeLists short: a library is the sources
+# of its folder, a test executable is the *_test.cpp files of its folder.
+
+# craft_library(<target> [DEPS <targets or libraries...>] [SYSTEM_INCLUDES <dirs...>])
+# Builds every .cpp below the calling folder into a static library. A folder
+# with no sources yet becomes an interface library so dependants can link it.
+function(craft_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;SYSTEM_INCLUDES" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    set(scope PUBLIC)
+  else()
+    add_library(${target} INTERFACE)
+    set(scope INTERFACE)
+  endif()
+  target_include_directories(${target} ${scope} ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_SYSTEM_INCLUDES)
+    target_include_directories(${target} SYSTEM ${scope} ${ARG_SYSTEM_INCLUDES})
+  endif()
+  target_link_libraries(${target} ${scope} ${ARG_DEPS})
+endfunction()
+
+# craft_tests(<name> DIR <folder> LIBS <targets...>)
+# One executable per test folder; CTest sees each test case as its own test
+# and runs it in its own process.
+function(craft_tests name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} craft_testing GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${name} PRIVATE
+    CRAFT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    CRAFT_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
+endfunction()
+
+# craft_bench(<name> DIR <folder> LIBS <targets...>)
+function(craft_bench name)
+  cmake_parse_arguments(ARG "" "DIR" "LIBS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(${name} ${sources})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/src)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY CRAFT_BENCHES ${name})
+endfunction()
