@@ -21,7 +21,10 @@ int main(int argc, char** argv) {
     return 0;
   }
   engine::Runner runner(options);
-  runner.Setup();
+  if (!runner.Setup()) {
+    std::fprintf(stderr, "craft: the input script %s can't be used\n", options.inputFile.c_str());
+    return 2;
+  }
   int code = runner.Run([] { engine::Debug::Log("craft: started"); });
   engine::Debug::Log("craft: stopped after " + std::to_string(runner.framesRun()) + " frames");
   return code;

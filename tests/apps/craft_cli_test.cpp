@@ -59,4 +59,17 @@ TEST(CraftCli, BadOptionsExitNonZeroWithAMessage) {
   EXPECT_NE(u.output.find("unknown option '--wings'"), std::string::npos) << u.output;
 }
 
+TEST(CraftCli, ABrokenInputScriptIsRejectedWithItsLineNumber) {
+  std::string dir = TempDir();
+  std::string script = dir + "/bad.txt";
+  FILE* f = std::fopen(script.c_str(), "w");
+  ASSERT_NE(f, nullptr);
+  std::fputs("0.1 down 0 10 10\nbogus line\n", f);
+  std::fclose(f);
+  RunResult r = RunCraft("--headless --frames 5 --persistent " + dir + " --input " + script);
+  EXPECT_NE(r.exitCode, 0);
+  EXPECT_NE(r.output.find("line 2"), std::string::npos) << r.output;
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -22,7 +22,7 @@ bool ParseDouble(const std::string& text, double& out) {
 
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
-         "             [--log-level info|warning|error]\n";
+         "             [--input SCRIPT] [--log-level info|warning|error]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -68,6 +68,8 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
       if (!needValue(out.dataDir) || out.dataDir.empty()) return fail("--data needs a folder");
     } else if (arg == "--persistent") {
       if (!needValue(out.persistentDir) || out.persistentDir.empty()) return fail("--persistent needs a folder");
+    } else if (arg == "--input") {
+      if (!needValue(out.inputFile) || out.inputFile.empty()) return fail("--input needs a script file");
     } else if (arg == "--log-level") {
       std::string v;
       if (!needValue(v)) return fail("--log-level needs info, warning or error");

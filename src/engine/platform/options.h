@@ -16,6 +16,7 @@ struct RunOptions {
   std::optional<double> seconds;
   std::string dataDir;        // read-only data folder; empty = default
   std::string persistentDir;  // persistent folder; empty = default
+  std::string inputFile;      // scripted input to replay; empty = none
   LogLevel logLevel = LogLevel::Info;
   bool help = false;
 };

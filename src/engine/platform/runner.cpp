@@ -9,17 +9,25 @@
 #include "engine/core/time.h"
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
+#include "engine/input/input.h"
+#include "engine/input/scripted_input.h"
 
 namespace engine {
 
 Runner::Runner(RunOptions options) : options_(std::move(options)) {}
 
-void Runner::Setup() {
+bool Runner::Setup() {
   Log::SetMinimumLevel(options_.logLevel);
   if (!options_.dataDir.empty()) Application::set_streamingAssetsPath(options_.dataDir);
   if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
   // No window yet: every run is headless and uses the simulated clock.
   Time::UseSimulatedClock(1.0 / 60.0);
+  if (!options_.inputFile.empty()) {
+    auto script = ScriptedInput::LoadFile(options_.inputFile);
+    if (!script) return false;
+    Input::AddSource(script);
+  }
+  return true;
 }
 
 int Runner::Run(const std::function<void()>& boot) {

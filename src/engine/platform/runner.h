@@ -11,8 +11,9 @@ namespace engine {
 class Runner {
  public:
   explicit Runner(RunOptions options);
-  // Applies the folders, the log level and the clock.
-  void Setup();
+  // Applies the folders, the log level and the clock, and loads the input
+  // script. False when the script can't be used (the error is logged).
+  bool Setup();
   // Runs frames; `boot` is called once before the first frame (it loads the
   // first scene). Returns the process exit code.
   int Run(const std::function<void()>& boot);
