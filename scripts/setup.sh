@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build g++ clang pkg-config
+  cmake ninja-build g++ clang libclang-rt-14-dev pkg-config
   libglm-dev nlohmann-json3-dev
   libpng-dev libjpeg62-turbo-dev libzip-dev libtinygltf-dev libstb-dev
   libbullet-dev libfreetype-dev fonts-wqy-microhei
