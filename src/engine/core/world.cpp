@@ -139,6 +139,20 @@ void World::MoveGameObjectToScene(GameObject* go, Scene* scene) {
   go->RefreshActive(true);
 }
 
+void World::MoveGameObjectsToScene(const std::vector<GameObject*>& roots, Scene* scene) {
+  if (!scene) return;
+  std::vector<Ref<GameObject>> moved;
+  for (GameObject* go : roots) {
+    if (!go || go->destroyed() || go->transform()->parent() || go->scene_ == scene) continue;
+    RemoveRoot(go);
+    go->SetSceneRecursive(scene);
+    AddRoot(scene, go);
+    moved.emplace_back(go);
+  }
+  for (const Ref<GameObject>& go : moved)
+    if (go && go->scene_ == scene && scene->loaded_) go->RefreshActive(true);
+}
+
 // --- ownership ---
 
 Object* World::AdoptAsset(std::unique_ptr<Object> asset) {

@@ -42,6 +42,10 @@ class World {
   std::vector<Scene*> SearchOrder() const;
   // Moves a root object (and its tree) to another scene.
   void MoveGameObjectToScene(GameObject* go, Scene* scene);
+  // Moves several root objects (templates just loaded from a file) into a
+  // scene together, then wakes them in order: every object is in the scene
+  // before the first creation callback runs, as a scene load expects.
+  void MoveGameObjectsToScene(const std::vector<GameObject*>& roots, Scene* scene);
 
   // --- searches (scene order, then hierarchy pre-order, then component order) ---
   template <class T>
