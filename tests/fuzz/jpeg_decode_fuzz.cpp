@@ -3,7 +3,7 @@
 #include "fuzz_common.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  engine::Image image;
+  engine::ImageData image;
   if (engine::DecodeImage(FuzzInput(data, size), image, "fuzz.jpg") &&
       image.rgba.size() != static_cast<size_t>(image.width) * image.height * 4)
     __builtin_trap();

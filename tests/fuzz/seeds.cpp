@@ -28,8 +28,8 @@ void Write(const fs::path& folder, const std::string& name, const std::vector<ui
       .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-engine::Image Picture(int width, int height) {
-  engine::Image image;
+engine::ImageData Picture(int width, int height) {
+  engine::ImageData image;
   image.width = width;
   image.height = height;
   for (int i = 0; i < width * height; ++i)

@@ -39,7 +39,7 @@ struct GltfMaterial {
 
 struct GltfImage {
   std::string name;
-  Image image;  // RGBA8, row 0 at the bottom
+  ImageData image;  // RGBA8, row 0 at the bottom
 };
 
 struct GltfNode {

@@ -41,7 +41,7 @@ std::string SizeProblem(const char* format, int64_t width, int64_t height) {
          std::to_string(kMaxImagePixels) + " pixels)";
 }
 
-bool ImageConsistent(const Image& image) {
+bool ImageConsistent(const ImageData& image) {
   return SizeAcceptable(image.width, image.height) &&
          image.rgba.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height) * 4;
 }
@@ -165,7 +165,7 @@ std::string PngProblem(const PngReader& r) {
   return std::string("bad PNG data (") + r.message + ")";
 }
 
-bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string_view sourceName) {
+bool DecodePng(std::span<const uint8_t> bytes, ImageData& out, std::string_view sourceName) {
   PngReader r;
   r.data = bytes.data();
   r.size = bytes.size();
@@ -189,7 +189,7 @@ bool DecodePng(std::span<const uint8_t> bytes, Image& out, std::string_view sour
   }
   png_destroy_read_struct(&r.png, &r.info, nullptr);
   if (!ok) {
-    out = Image{};
+    out = ImageData{};
     LogImageError(sourceName, problem);
   }
   return ok;
@@ -326,7 +326,7 @@ void CmykToRgba(uint8_t* pixels, size_t count, bool inverted) {
   }
 }
 
-bool DecodeJpeg(std::span<const uint8_t> bytes, Image& out, std::string_view sourceName) {
+bool DecodeJpeg(std::span<const uint8_t> bytes, ImageData& out, std::string_view sourceName) {
   JpegReader r;
   std::memset(&r.cinfo, 0, sizeof r.cinfo);
   r.truncated = false;
@@ -351,7 +351,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, Image& out, std::string_view sou
     problem = r.truncated ? std::string("truncated JPEG data") : std::string("bad JPEG data (") + r.message + ")";
   jpeg_destroy_decompress(&r.cinfo);
   if (!ok) {
-    out = Image{};
+    out = ImageData{};
     LogImageError(sourceName, problem);
   }
   return ok;
@@ -419,8 +419,8 @@ bool JpegEncodeRaw(JpegWriter* w, const uint8_t* rgba, int width, int height, in
 
 }  // namespace
 
-bool DecodeImage(std::span<const uint8_t> bytes, Image& out, std::string_view sourceName) {
-  out = Image{};
+bool DecodeImage(std::span<const uint8_t> bytes, ImageData& out, std::string_view sourceName) {
+  out = ImageData{};
   static constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   if (bytes.size() >= 8 && std::memcmp(bytes.data(), kPngSignature, 8) == 0) return DecodePng(bytes, out, sourceName);
   if (bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
@@ -429,7 +429,7 @@ bool DecodeImage(std::span<const uint8_t> bytes, Image& out, std::string_view so
   return false;
 }
 
-std::vector<uint8_t> EncodePNG(const Image& image) {
+std::vector<uint8_t> EncodePNG(const ImageData& image) {
   if (!ImageConsistent(image)) {
     Debug::LogError("EncodePNG: image of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                     " with " + std::to_string(image.rgba.size()) + " bytes of pixels cannot be encoded");
@@ -446,7 +446,7 @@ std::vector<uint8_t> EncodePNG(const Image& image) {
   return w.sink.Take();
 }
 
-std::vector<uint8_t> EncodeJPG(const Image& image, int quality) {
+std::vector<uint8_t> EncodeJPG(const ImageData& image, int quality) {
   if (!ImageConsistent(image)) {
     Debug::LogError("EncodeJPG: image of " + std::to_string(image.width) + " x " + std::to_string(image.height) +
                     " with " + std::to_string(image.rgba.size()) + " bytes of pixels cannot be encoded");

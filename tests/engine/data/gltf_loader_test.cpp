@@ -103,8 +103,8 @@ std::vector<float> MatrixFloats(const glm::mat4& m) {
   return out;
 }
 
-Image TwoByTwo() {
-  Image image;
+ImageData TwoByTwo() {
+  ImageData image;
   image.width = image.height = 2;
   image.rgba = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 128};
   return image;

@@ -27,8 +27,8 @@ class ImageCodecTest : public ::testing::Test {
 
 // A picture whose every pixel differs, with alpha, and whose bottom row
 // differs from its top.
-Image MakePicture(int width, int height, bool smooth = false) {
-  Image image;
+ImageData MakePicture(int width, int height, bool smooth = false) {
+  ImageData image;
   image.width = width;
   image.height = height;
   image.rgba.resize(static_cast<size_t>(width) * height * 4);
@@ -148,7 +148,7 @@ std::vector<uint8_t> ReferenceJpegTopRow(const std::vector<uint8_t>& jpeg) {
   return row;
 }
 
-const uint8_t* Pixel(const Image& image, int x, int y) {
+const uint8_t* Pixel(const ImageData& image, int x, int y) {
   return &image.rgba[(static_cast<size_t>(y) * image.width + x) * 4];
 }
 
@@ -158,11 +158,11 @@ void ExpectOneError(std::string_view text) {
 }
 
 TEST_F(ImageCodecTest, PngRoundTripKeepsEveryPixelAndStoresTheTopRowFirst) {
-  const Image picture = MakePicture(7, 5);
+  const ImageData picture = MakePicture(7, 5);
   const std::vector<uint8_t> png = EncodePNG(picture);
   ASSERT_FALSE(png.empty());
 
-  Image decoded;
+  ImageData decoded;
   ASSERT_TRUE(DecodeImage(png, decoded, "picture.png"));
   EXPECT_EQ(decoded.width, 7);
   EXPECT_EQ(decoded.height, 5);
@@ -217,7 +217,7 @@ TEST_F(ImageCodecTest, PngFormatsAreConvertedToRgba8WithTheBottomRowFirst) {
 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Image decoded;
+    ImageData decoded;
     ASSERT_TRUE(DecodeImage(c.png, decoded, c.name));
     EXPECT_EQ(decoded.rgba, c.expectedBottomFirst);
   }
@@ -225,11 +225,11 @@ TEST_F(ImageCodecTest, PngFormatsAreConvertedToRgba8WithTheBottomRowFirst) {
 }
 
 TEST_F(ImageCodecTest, JpegRoundTripStaysCloseAndStoresTheTopRowFirst) {
-  const Image picture = MakePicture(32, 24, true);
+  const ImageData picture = MakePicture(32, 24, true);
   const std::vector<uint8_t> jpeg = EncodeJPG(picture, 95);
   ASSERT_FALSE(jpeg.empty());
 
-  Image decoded;
+  ImageData decoded;
   ASSERT_TRUE(DecodeImage(jpeg, decoded, "picture.jpg"));
   ASSERT_EQ(decoded.width, 32);
   ASSERT_EQ(decoded.height, 24);
@@ -250,7 +250,7 @@ TEST_F(ImageCodecTest, JpegRoundTripStaysCloseAndStoresTheTopRowFirst) {
 }
 
 TEST_F(ImageCodecTest, JpegQualityIsClampedToOneToHundred) {
-  const Image picture = MakePicture(16, 16, true);
+  const ImageData picture = MakePicture(16, 16, true);
   EXPECT_EQ(EncodeJPG(picture, -5), EncodeJPG(picture, 1));
   EXPECT_EQ(EncodeJPG(picture, 1000), EncodeJPG(picture, 100));
   EXPECT_LT(EncodeJPG(picture, 1).size(), EncodeJPG(picture, 100).size());
@@ -260,7 +260,7 @@ TEST_F(ImageCodecTest, JpegGreyAndAdobeCmykDecodeToRgba) {
   std::vector<uint8_t> grey(16 * 8);
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) grey[y * 16 + x] = static_cast<uint8_t>(y < 4 ? 40 : 220);  // top dark
-  Image decoded;
+  ImageData decoded;
   ASSERT_TRUE(DecodeImage(WriteReferenceJpeg(16, 8, 1, JCS_GRAYSCALE, grey), decoded, "grey.jpg"));
   EXPECT_NEAR(Pixel(decoded, 3, 0)[0], 220, 6);  // bottom row
   EXPECT_NEAR(Pixel(decoded, 3, 7)[2], 40, 6);   // top row
@@ -277,7 +277,7 @@ TEST_F(ImageCodecTest, JpegGreyAndAdobeCmykDecodeToRgba) {
 }
 
 TEST_F(ImageCodecTest, TruncatedFilesFailWithOneErrorNamingTheFile) {
-  const Image picture = MakePicture(64, 64);
+  const ImageData picture = MakePicture(64, 64);
   const std::vector<uint8_t> png = EncodePNG(picture);
   const std::vector<uint8_t> jpeg = EncodeJPG(picture, 90);
   struct Case {
@@ -294,7 +294,7 @@ TEST_F(ImageCodecTest, TruncatedFilesFailWithOneErrorNamingTheFile) {
     for (size_t cut : c.cuts) {
       SCOPED_TRACE(std::string(c.name) + " cut at " + std::to_string(cut));
       Log::ClearCaptured();
-      Image decoded;
+      ImageData decoded;
       EXPECT_FALSE(DecodeImage(std::span(c.bytes->data(), cut), decoded, c.name));
       EXPECT_EQ(decoded.width, 0);
       EXPECT_TRUE(decoded.rgba.empty());
@@ -345,7 +345,7 @@ TEST_F(ImageCodecTest, DamagedOrAbsurdFilesAreRefusedBeforeDecoding) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log::ClearCaptured();
-    Image decoded;
+    ImageData decoded;
     EXPECT_FALSE(DecodeImage(c.bytes, decoded, c.name));
     EXPECT_TRUE(decoded.rgba.empty());
     ExpectOneError(c.problem);
@@ -353,12 +353,12 @@ TEST_F(ImageCodecTest, DamagedOrAbsurdFilesAreRefusedBeforeDecoding) {
 }
 
 TEST_F(ImageCodecTest, InconsistentImagesAreNotEncoded) {
-  Image wrong = MakePicture(4, 4);
+  ImageData wrong = MakePicture(4, 4);
   wrong.rgba.pop_back();
   EXPECT_TRUE(EncodePNG(wrong).empty());
   ExpectOneError("EncodePNG");
   Log::ClearCaptured();
-  EXPECT_TRUE(EncodeJPG(Image{}, 90).empty());
+  EXPECT_TRUE(EncodeJPG(ImageData{}, 90).empty());
   ExpectOneError("EncodeJPG");
 }
 
