@@ -30,7 +30,14 @@ std::string ErrorText(int code) {
 
 std::string ErrorText(zip_error_t* error) { return zip_error_strerror(error); }
 
-std::string Quoted(std::string_view entry) { return "'" + std::string(entry) + "'"; }
+std::string Quoted(std::string_view entry) {
+  std::string out;
+  out.reserve(entry.size() + 2);
+  out += '\'';
+  out += entry;
+  out += '\'';
+  return out;
+}
 
 bool EndsWith(std::string_view text, std::string_view end) {
   if (text.size() < end.size()) return false;
