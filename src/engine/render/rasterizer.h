@@ -1,0 +1,89 @@
+// Rasterizer: draws triangles into a colour and depth buffer pair. Vertices
+// are transformed to clip space and clipped against the near and far planes
+// (and a guard band around the viewport), then snapped to 1/256 pixel and
+// filled with exact integer edge tests (top-left rule, so shared edges are
+// drawn once), with perspective-correct attributes, depth test and write,
+// back-face culling, alpha cut-off and blending per draw. Triangles are drawn
+// in the order they were added; the viewport is cut into bands of rows that
+// the render threads fill independently, so the output does not depend on
+// the number of threads.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "engine/core/math/color.h"
+#include "engine/core/math/matrix.h"
+#include "engine/core/math/vector.h"
+#include "engine/data/shader.h"
+
+namespace engine {
+
+// A colour buffer and its depth buffer (one float per pixel, 0 near, 1 far),
+// row 0 at the bottom.
+struct RasterTarget {
+  Color32* color = nullptr;
+  float* depth = nullptr;
+  int width = 0;
+  int height = 0;
+};
+
+// Whole pixels, half-open: x0 <= x < x1, y0 <= y < y1.
+struct PixelRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+};
+
+// One batch of vertices. Channels other than positions are empty or one
+// entry per vertex.
+struct VertexInput {
+  std::span<const Vector3> positions;
+  std::span<const Vector3> normals;
+  std::span<const Vector4> colors;
+  std::span<const Vector2> uv0;
+  std::span<const Vector2> uv1;
+  Matrix4x4 localToWorld{1.0f};
+};
+
+struct RasterStats {
+  int trianglesSubmitted = 0;
+  int trianglesDrawn = 0;  // after culling and clipping (a clipped triangle may count several times)
+  int trianglesSkipped = 0;  // bad indices, non-finite or zero-area
+};
+
+class Rasterizer {
+ public:
+  // Rows per band: the unit of work of the threads.
+  static constexpr int kBandRows = 16;
+
+  Rasterizer();
+  ~Rasterizer();
+  Rasterizer(const Rasterizer&) = delete;
+  Rasterizer& operator=(const Rasterizer&) = delete;
+
+  // Starts a pass into `target` within `viewport` (clamped to the target).
+  void Begin(const RasterTarget& target, const PixelRect& viewport, const Matrix4x4& viewProjection);
+  // Clears the viewport first when the pass is finished.
+  void ClearColor(Color32 color);
+  void ClearDepth();
+
+  // Transforms a batch of vertices; returns its id for AddTriangles.
+  int AddVertices(const VertexInput& input);
+  // Queues the triangles (index triples into the batch) drawn with `pass`
+  // and `state`. The pass must live until Finish. Triangles that name a
+  // missing vertex, have a non-finite corner or no area are skipped.
+  void AddTriangles(int batch, std::span<const std::uint32_t> indices, const ShaderPass* pass,
+                    const RenderState& state);
+  // Clears and draws everything queued, in order.
+  void Finish();
+
+  const RasterStats& stats() const { return stats_; }
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+  RasterStats stats_;
+};
+
+}  // namespace engine

@@ -1,0 +1,322 @@
+#include "engine/render/render_pipeline.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/game_object.h"
+#include "engine/core/log.h"
+#include "engine/core/math/mathf.h"
+#include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screen.h"
+
+namespace engine {
+namespace {
+
+struct PipelineState {
+  std::unique_ptr<RenderTexture> screen;
+  int stamp = 0;
+  Event<> afterCameras;
+  std::vector<std::unique_ptr<Rasterizer>> rasterizers;
+  int rasterizersInUse = 0;
+};
+
+// Kept for the whole run (the screen outlives every world).
+PipelineState& State() {
+  static PipelineState* s = new PipelineState();
+  return *s;
+}
+
+const Texture* ReadSource() {
+  if (RenderTexture* active = RenderTexture::active()) return active;
+  return RenderPipeline::screen();
+}
+
+// What every camera of a frame shares: the renderers with their geometry and
+// the lights.
+struct FrameScene {
+  struct Entry {
+    Renderer* renderer;
+    RenderGeometry geometry;
+    int layer;
+  };
+  std::vector<Entry> entries;
+  ShaderEnvironment environment;
+};
+
+FrameScene CollectScene() {
+  FrameScene scene;
+  for (Renderer* r : FindObjectsOfType<Renderer>()) {
+    if (!r->enabled() || r->beingDestroyed()) continue;
+    RenderGeometry g;
+    if (!r->GetRenderGeometry(g) || !g.mesh) continue;
+    scene.entries.push_back(FrameScene::Entry{r, g, r->gameObject()->layer()});
+  }
+  Color ambient = RenderSettings::ambientLight();
+  scene.environment.ambient = Vector3(ambient.r, ambient.g, ambient.b) * RenderSettings::ambientIntensity();
+  for (Light* l : FindObjectsOfType<Light>()) {
+    if (!l->isActiveAndEnabled()) continue;
+    ShaderLight s;
+    switch (l->type()) {
+      case LightType::Directional:
+        s.type = ShaderLightType::Directional;
+        break;
+      case LightType::Point:
+        s.type = ShaderLightType::Point;
+        break;
+      case LightType::Spot:
+        s.type = ShaderLightType::Spot;
+        break;
+    }
+    s.position = l->transform()->position();
+    s.direction = Vec3::Normalized(l->transform()->forward());
+    Color c = l->color();
+    s.color = Vector3(c.r, c.g, c.b) * l->intensity();
+    s.range = l->range();
+    float half = std::clamp(l->spotAngle(), 0.0f, 179.0f) * 0.5f * Mathf::Deg2Rad;
+    s.cosOuter = std::cos(half);
+    s.cosInner = std::cos(half * 0.8f);
+    scene.environment.lights.push_back(s);
+  }
+  return scene;
+}
+
+struct FrustumPlanes {
+  Vector4 p[6];
+  explicit FrustumPlanes(const Matrix4x4& m) {
+    auto row = [&](int i) { return Vector4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+    Vector4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+    p[0] = r3 + r0;
+    p[1] = r3 - r0;
+    p[2] = r3 + r1;
+    p[3] = r3 - r1;
+    p[4] = r3 + r2;
+    p[5] = r3 - r2;
+  }
+  bool Intersects(const Bounds& b) const {
+    for (const Vector4& plane : p) {
+      Vector3 n(plane);
+      float reach = std::fabs(n.x) * b.extents.x + std::fabs(n.y) * b.extents.y + std::fabs(n.z) * b.extents.z;
+      if (glm::dot(n, b.center) + plane.w + reach < 0.0f) return false;
+    }
+    return true;
+  }
+};
+
+struct DrawItem {
+  int entry;
+  int subMesh;
+  Material* material;
+  int queue;
+  RenderState state;
+  int sortingOrder;
+  float distance;
+  int order;
+};
+
+bool DrawBefore(const DrawItem& a, const DrawItem& b) {
+  if (a.queue != b.queue) return a.queue < b.queue;
+  if (a.queue > RenderQueue::GeometryLast) {
+    if (a.sortingOrder != b.sortingOrder) return a.sortingOrder < b.sortingOrder;
+    if (a.distance != b.distance) return a.distance > b.distance;
+  } else if (a.distance != b.distance) {
+    return a.distance < b.distance;
+  }
+  return a.order < b.order;
+}
+
+void RenderCameraWith(Camera* camera, FrameScene& scene) {
+  if (!camera || camera->destroyed() || !camera->CheckProjectionForRender()) return;
+  RenderTexture* target = camera->targetTexture() ? camera->targetTexture() : RenderPipeline::screen();
+  if (!target || !target->Create()) return;
+  Rect pr = camera->pixelRect();
+  PixelRect viewport{static_cast<int>(pr.x), static_cast<int>(pr.y), static_cast<int>(pr.x + pr.width),
+                     static_cast<int>(pr.y + pr.height)};
+  if (viewport.empty()) return;
+
+  Camera::onPreRender().Raise(camera);
+  const Matrix4x4 viewProjection = camera->viewProjectionMatrix();
+  const FrustumPlanes frustum(viewProjection);
+  Transform* ct = camera->transform();
+  const Vector3 cameraPosition = ct->position();
+  const Vector3 cameraForward = ct->forward();
+  const bool ortho = camera->orthographic();
+  ShaderEnvironment env = scene.environment;
+  env.cameraPosition = cameraPosition;
+  const int stamp = RenderPipeline::frameStamp();
+  const unsigned mask = static_cast<unsigned>(camera->cullingMask());
+
+  std::vector<DrawItem> items;
+  for (std::size_t e = 0; e < scene.entries.size(); ++e) {
+    FrameScene::Entry& entry = scene.entries[e];
+    Renderer* r = entry.renderer;
+    if (!r || r->destroyed()) continue;
+    if (entry.layer < 0 || entry.layer > 31 || !((mask >> entry.layer) & 1u)) continue;
+    const Bounds& wb = entry.geometry.worldBounds;
+    if (!frustum.Intersects(wb)) continue;
+    r->MarkVisible(stamp);
+    const int subMeshes = static_cast<int>(entry.geometry.mesh->subMeshes.size());
+    if (subMeshes == 0) continue;
+    float distance = ortho ? glm::dot(wb.center - cameraPosition, cameraForward)
+                           : Vec3::SqrMagnitude(wb.center - cameraPosition);
+    const auto& slots = r->materialSlots();
+    for (std::size_t i = 0; i < slots.size(); ++i) {
+      Material* m = slots[i].get();
+      if (!m || !m->shader()) continue;
+      DrawItem item;
+      item.entry = static_cast<int>(e);
+      item.subMesh = std::min(static_cast<int>(i), subMeshes - 1);
+      item.material = m;
+      item.queue = m->renderQueue();
+      item.state = m->renderState();
+      item.sortingOrder = r->sortingOrder();
+      item.distance = distance;
+      item.order = static_cast<int>(items.size());
+      items.push_back(item);
+    }
+  }
+  std::sort(items.begin(), items.end(), DrawBefore);
+
+  RenderPipeline::Pass pass(target, viewport, viewProjection);
+  if (!pass.ok()) return;
+  Rasterizer& raster = pass.rasterizer();
+  switch (camera->clearFlags()) {
+    case CameraClearFlags::Skybox:
+    case CameraClearFlags::SolidColor: {
+      Color bg = camera->backgroundColor();
+      raster.ClearColor(Color32(bg));
+      raster.ClearDepth();
+      break;
+    }
+    case CameraClearFlags::Depth:
+      raster.ClearDepth();
+      break;
+    case CameraClearFlags::Nothing:
+      break;
+  }
+  struct PassKey {
+    const Material* material;
+    const Texture* texture;
+    bool operator==(const PassKey&) const = default;
+  };
+  struct PassKeyHash {
+    std::size_t operator()(const PassKey& k) const {
+      return std::hash<const void*>()(k.material) * 31u + std::hash<const void*>()(k.texture);
+    }
+  };
+  std::unordered_map<PassKey, std::unique_ptr<ShaderPass>, PassKeyHash> passes;
+  std::vector<int> batchOf(scene.entries.size(), -1);
+  for (const DrawItem& item : items) {
+    const FrameScene::Entry& entry = scene.entries[static_cast<std::size_t>(item.entry)];
+    const MeshData& mesh = *entry.geometry.mesh;
+    int& batch = batchOf[static_cast<std::size_t>(item.entry)];
+    if (batch < 0) {
+      VertexInput in;
+      in.positions = mesh.positions;
+      in.normals = mesh.normals;
+      in.colors = mesh.colors;
+      in.uv0 = mesh.uv0;
+      in.uv1 = mesh.uv1;
+      in.localToWorld = entry.geometry.localToWorld;
+      batch = raster.AddVertices(in);
+    }
+    auto& bound = passes[PassKey{item.material, entry.geometry.mainTexture}];
+    if (!bound) {
+      env.mainTexture = entry.geometry.mainTexture;
+      bound = item.material->shader()->Bind(*item.material, env);
+    }
+    if (!bound) continue;
+    raster.AddTriangles(batch, mesh.subMeshes[static_cast<std::size_t>(item.subMesh)], bound.get(), item.state);
+  }
+  pass.Finish();
+  Camera::onPostRender().Raise(camera);
+}
+
+}  // namespace
+
+void RenderPipeline::Install() {
+  World::Get().onRender.Add(&RenderPipeline::RenderFrame);
+  Texture::SetReadPixelsSource(&ReadSource);
+}
+
+RenderTexture* RenderPipeline::screen() {
+  PipelineState& s = State();
+  if (!s.screen) {
+    s.screen = std::make_unique<RenderTexture>(Screen::width(), Screen::height(), 24);
+    s.screen->set_name("Screen");
+  }
+  if (s.screen->width() != Screen::width() || s.screen->height() != Screen::height()) {
+    s.screen->Release();
+    s.screen->set_width(Screen::width());
+    s.screen->set_height(Screen::height());
+  }
+  if (!s.screen->IsCreated() && s.screen->Create()) {
+    // A screen nothing has drawn on yet reads as opaque black.
+    for (Color32& c : s.screen->colorBuffer()) c = Color32(0, 0, 0, 255);
+  }
+  return s.screen.get();
+}
+
+int RenderPipeline::frameStamp() { return State().stamp; }
+
+Event<>& RenderPipeline::onAfterCameras() { return State().afterCameras; }
+
+void RenderPipeline::RenderFrame() {
+  PipelineState& s = State();
+  ++s.stamp;
+  RenderTexture* scr = screen();
+  {
+    Pass clear(scr, PixelRect{0, 0, scr->width(), scr->height()}, Mat4::Identity());
+    if (clear.ok()) {
+      clear.rasterizer().ClearColor(Color32(0, 0, 0, 255));
+      clear.rasterizer().ClearDepth();
+      clear.Finish();
+    }
+  }
+  FrameScene scene = CollectScene();
+  for (Camera* camera : Camera::allCameras()) RenderCameraWith(camera, scene);
+  s.afterCameras.Raise();
+}
+
+void RenderPipeline::RenderCamera(Camera* camera) {
+  Install();
+  FrameScene scene = CollectScene();
+  RenderCameraWith(camera, scene);
+}
+
+RenderPipeline::Pass::Pass(RenderTexture* target, const PixelRect& viewport, const Matrix4x4& viewProjection) {
+  target_ = target ? target : RenderPipeline::screen();
+  if (!target_ || !target_->Create()) return;
+  PipelineState& s = State();
+  if (static_cast<std::size_t>(s.rasterizersInUse) == s.rasterizers.size())
+    s.rasterizers.push_back(std::make_unique<Rasterizer>());
+  rasterizer_ = s.rasterizers[static_cast<std::size_t>(s.rasterizersInUse++)].get();
+  RasterTarget t;
+  t.color = target_->colorBuffer().data();
+  t.depth = target_->depthBuffer().data();
+  t.width = target_->width();
+  t.height = target_->height();
+  rasterizer_->Begin(t, viewport, viewProjection);
+  ok_ = true;
+}
+
+void RenderPipeline::Pass::Finish() {
+  if (!ok_ || finished_) return;
+  finished_ = true;
+  rasterizer_->Finish();
+  target_->MarkChanged();
+}
+
+RenderPipeline::Pass::~Pass() {
+  if (!ok_) return;
+  Finish();
+  --State().rasterizersInUse;
+}
+
+}  // namespace engine

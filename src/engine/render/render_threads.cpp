@@ -1,0 +1,124 @@
+#include "engine/render/render_threads.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace engine {
+namespace {
+
+class Pool {
+ public:
+  explicit Pool(int threads) { Resize(threads); }
+
+  int count() const { return count_; }
+
+  void Resize(int threads) {
+    StopWorkers();
+    count_ = std::clamp(threads, 1, 64);
+    stop_ = false;
+    std::uint64_t current;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      current = generation_;
+    }
+    for (int i = 1; i < count_; ++i) workers_.emplace_back([this, current] { WorkerLoop(current); });
+  }
+
+  void Run(int jobs, const std::function<void(int)>& job) {
+    if (jobs <= 0) return;
+    if (count_ == 1 || jobs == 1) {
+      for (int i = 0; i < jobs; ++i) job(i);
+      return;
+    }
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      job_ = &job;
+      jobCount_ = jobs;
+      next_.store(0);
+      active_ = static_cast<int>(workers_.size());
+      ++generation_;
+    }
+    wake_.notify_all();
+    Drain();
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [this] { return active_ == 0; });
+    job_ = nullptr;
+  }
+
+ private:
+  void Drain() {
+    const std::function<void(int)>& job = *job_;
+    for (;;) {
+      int i = next_.fetch_add(1);
+      if (i >= jobCount_) break;
+      job(i);
+    }
+  }
+
+  // `seen` is the generation current when the worker started: it waits for the next.
+  void WorkerLoop(std::uint64_t seen) {
+    for (;;) {
+      {
+        std::unique_lock<std::mutex> lock(mutex_);
+        wake_.wait(lock, [&] { return stop_ || generation_ != seen; });
+        if (stop_) return;
+        seen = generation_;
+      }
+      Drain();
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (--active_ == 0) done_.notify_one();
+      }
+    }
+  }
+
+  void StopWorkers() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (std::thread& t : workers_) t.join();
+    workers_.clear();
+  }
+
+  int count_ = 1;
+  std::vector<std::thread> workers_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::condition_variable done_;
+  const std::function<void(int)>* job_ = nullptr;
+  int jobCount_ = 0;
+  std::atomic<int> next_{0};
+  int active_ = 0;
+  std::uint64_t generation_ = 0;
+  bool stop_ = false;
+};
+
+int DefaultThreads() {
+  unsigned hw = std::thread::hardware_concurrency();
+  return static_cast<int>(std::clamp(hw == 0 ? 1u : hw, 1u, 8u));
+}
+
+// Kept for the whole run: worker threads are never joined at exit.
+Pool& ThePool() {
+  static Pool* pool = new Pool(DefaultThreads());
+  return *pool;
+}
+
+}  // namespace
+
+int RenderThreads::threadCount() { return ThePool().count(); }
+
+void RenderThreads::set_threadCount(int count) {
+  count = std::clamp(count, 1, 64);
+  if (count != ThePool().count()) ThePool().Resize(count);
+}
+
+void RenderThreads::ParallelFor(int count, const std::function<void(int)>& job) { ThePool().Run(count, job); }
+
+}  // namespace engine

@@ -1,0 +1,22 @@
+#include "engine/render/render_types.h"
+
+#include "engine/data/type_registry.h"
+#include "engine/render/camera.h"
+#include "engine/render/light.h"
+#include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_renderer.h"
+#include "engine/render/skinned_mesh_renderer.h"
+#include "engine/render/sprite_renderer.h"
+
+namespace engine {
+
+void RegisterRenderTypes() {
+  TypeRegistry::RegisterComponent<MeshFilter>();
+  TypeRegistry::RegisterComponent<MeshRenderer>();
+  TypeRegistry::RegisterComponent<SkinnedMeshRenderer>();
+  TypeRegistry::RegisterComponent<SpriteRenderer>();
+  TypeRegistry::RegisterComponent<Light>();
+  TypeRegistry::RegisterComponent<Camera>();
+}
+
+}  // namespace engine
