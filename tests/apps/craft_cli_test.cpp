@@ -6,7 +6,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
+
+#include "engine/data/image_codec.h"
 
 namespace {
 
@@ -57,6 +62,20 @@ TEST(CraftCli, BadOptionsExitNonZeroWithAMessage) {
   RunResult u = RunCraft("--wings");
   EXPECT_NE(u.exitCode, 0);
   EXPECT_NE(u.output.find("unknown option '--wings'"), std::string::npos) << u.output;
+}
+
+TEST(CraftCli, ScreenshotsOfTheHeadlessScreen) {
+  std::string dir = TempDir();
+  std::string shot = dir + "/frame2.png";
+  RunResult r = RunCraft("--headless --frames 3 --screen 90x160 --screenshot 2:" + shot + " --persistent " + dir);
+  EXPECT_EQ(r.exitCode, 0) << r.output;
+  std::ifstream in(shot, std::ios::binary);
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  engine::ImageData image;
+  ASSERT_TRUE(engine::DecodeImage(bytes, image, shot)) << r.output;
+  EXPECT_EQ(image.width, 90);
+  EXPECT_EQ(image.height, 160);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(CraftCli, ABrokenInputScriptIsRejectedWithItsLineNumber) {

@@ -1,3 +1,4 @@
+#include "engine/render/screen.h"
 #include "engine/input/input.h"
 
 #include <algorithm>
@@ -234,7 +235,7 @@ void Sample() {
   const bool touchHoldsButton = UpdatePrimaryTouch(s);
   for (int b = 0; b < kMouseButtonCount; ++b)
     s.buttons.Set(MouseButtonKey(b), s.mouseHeld[static_cast<std::size_t>(b)] || (b == 0 && touchHoldsButton));
-  s.touches.EndFrame(now, c.dpi);
+  s.touches.EndFrame(now, Input::dpi());
 
   // While physics is stopped no step will see this frame's edges; they are
   // not kept for the steps after the pause.
@@ -324,7 +325,8 @@ const std::string& Input::inputString() { return S().text; }
 
 // --- the screen ---
 
-float Input::dpi() { return Config().dpi; }
+// Unless set here, the dpi is the screen's.
+float Input::dpi() { return Config().dpi > 0.0f ? Config().dpi : Screen::dpi(); }
 
 void Input::set_dpi(float dpi) {
   if (!std::isfinite(dpi) || dpi < 0.0f) {

@@ -22,7 +22,8 @@ bool ParseDouble(const std::string& text, double& out) {
 
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
-         "             [--input SCRIPT] [--log-level info|warning|error]\n";
+         "             [--input SCRIPT] [--screen WxH] [--screenshot FRAME:FILE.png]...\n"
+         "             [--log-level info|warning|error]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -70,6 +71,25 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
       if (!needValue(out.persistentDir) || out.persistentDir.empty()) return fail("--persistent needs a folder");
     } else if (arg == "--input") {
       if (!needValue(out.inputFile) || out.inputFile.empty()) return fail("--input needs a script file");
+    } else if (arg == "--screen") {
+      std::string v;
+      if (!needValue(v)) return fail("--screen needs a size such as 1125x2436");
+      std::size_t x = v.find('x');
+      int w = 0, h = 0;
+      if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
+          h < 1 || w > 16384 || h > 16384)
+        return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side)");
+      out.screenWidth = w;
+      out.screenHeight = h;
+    } else if (arg == "--screenshot") {
+      std::string v;
+      if (!needValue(v)) return fail("--screenshot needs FRAME:FILE.png");
+      std::size_t colon = v.find(':');
+      int frame = 0;
+      if (colon == std::string::npos || !ParseInt(v.substr(0, colon), frame) || frame < 1 ||
+          colon + 1 >= v.size())
+        return fail("--screenshot: '" + v + "' is not FRAME:FILE.png with a frame of 1 or more");
+      out.screenshots.push_back({frame, v.substr(colon + 1)});
     } else if (arg == "--log-level") {
       std::string v;
       if (!needValue(v)) return fail("--log-level needs info, warning or error");

@@ -17,6 +17,13 @@ struct RunOptions {
   std::string dataDir;        // read-only data folder; empty = default
   std::string persistentDir;  // persistent folder; empty = default
   std::string inputFile;      // scripted input to replay; empty = none
+  int screenWidth = 0;        // headless screen size; 0 = default
+  int screenHeight = 0;
+  struct Screenshot {
+    int frame;
+    std::string path;
+  };
+  std::vector<Screenshot> screenshots;  // what the screen shows at given frames
   LogLevel logLevel = LogLevel::Info;
   bool help = false;
 };

@@ -10,6 +10,8 @@
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
 #include "engine/input/input.h"
+#include "engine/render/screen.h"
+#include "engine/render/screenshots.h"
 #include "engine/input/scripted_input.h"
 
 namespace engine {
@@ -22,6 +24,7 @@ bool Runner::Setup() {
   if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
   // No window yet: every run is headless and uses the simulated clock.
   Time::UseSimulatedClock(1.0 / 60.0);
+  if (options_.screenWidth > 0) Screen::SetResolution(options_.screenWidth, options_.screenHeight);
   if (!options_.inputFile.empty()) {
     auto script = ScriptedInput::LoadFile(options_.inputFile);
     if (!script) return false;
@@ -50,6 +53,9 @@ int Runner::Run(const std::function<void()>& boot) {
   while (budget < 0 || framesRun_ < budget) {
     world.Frame();
     ++framesRun_;
+    for (const RunOptions::Screenshot& shot : options_.screenshots)
+      if (shot.frame == framesRun_ && Screenshots::Capture(shot.path))
+        Debug::Log("Screenshot of frame " + std::to_string(shot.frame) + " written to " + shot.path);
     if (Application::quitRequested()) break;
   }
   Application::set_isQuitting(true);

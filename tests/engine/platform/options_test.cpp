@@ -18,6 +18,13 @@ TEST(RunOptions, GoodCommandLines) {
   EXPECT_EQ(o.dataDir, "d");
   EXPECT_EQ(o.persistentDir, "p");
   EXPECT_EQ(o.logLevel, engine::LogLevel::Warning);
+  RunOptions shots;
+  ASSERT_TRUE(ParseRunOptions({"--screen", "300x600", "--screenshot", "2:a.png", "--screenshot=5:b.png"}, shots).ok);
+  EXPECT_EQ(shots.screenWidth, 300);
+  EXPECT_EQ(shots.screenHeight, 600);
+  ASSERT_EQ(shots.screenshots.size(), 2u);
+  EXPECT_EQ(shots.screenshots[1].frame, 5);
+  EXPECT_EQ(shots.screenshots[1].path, "b.png");
   RunOptions s;
   ASSERT_TRUE(ParseRunOptions({"--seconds", "2.5"}, s).ok);
   EXPECT_DOUBLE_EQ(*s.seconds, 2.5);
@@ -37,6 +44,10 @@ TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--log-level", "loud"}, "'loud' is not info, warning or error"},
       {{"--frames", "1", "--seconds", "1"}, "can't be given together"},
       {{"--data"}, "--data needs a folder"},
+      {{"--screen", "big"}, "'big' is not a size"},
+      {{"--screen", "0x10"}, "'0x10' is not a size"},
+      {{"--screenshot", "ten:a.png"}, "'ten:a.png' is not FRAME:FILE.png"},
+      {{"--screenshot", "3:"}, "'3:' is not FRAME:FILE.png"},
   };
   for (const Case& c : cases) {
     RunOptions o;
