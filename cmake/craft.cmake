@@ -32,7 +32,15 @@ function(craft_tests name)
   endif()
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} craft_testing GTest::gmock GTest::gtest_main)
+  # Libraries below the UI get the core test helpers; the UI and everything
+  # above it also get the UI helpers.
+  set(below_ui engine_core engine_data engine_render engine_physics engine_anim engine_input)
+  if(ARG_LIBS IN_LIST below_ui)
+    set(helpers craft_testing)
+  else()
+    set(helpers craft_testing_ui)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${helpers} GTest::gmock GTest::gtest_main)
   target_compile_definitions(${name} PRIVATE
     CRAFT_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
     CRAFT_BINARY_DIR="${PROJECT_BINARY_DIR}")

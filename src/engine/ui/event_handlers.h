@@ -1,0 +1,73 @@
+// The pointer and selection handler interfaces a component implements to
+// receive UI events. The event system sends each event to the first object,
+// from the one hit up through its parents, that has a handler for it.
+#pragma once
+
+#include "engine/ui/event_data.h"
+
+namespace engine {
+
+class IEventSystemHandler {
+ public:
+  virtual ~IEventSystemHandler() = default;
+};
+
+class IPointerEnterHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerEnter(PointerEventData& eventData) = 0;
+};
+class IPointerExitHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerExit(PointerEventData& eventData) = 0;
+};
+class IPointerDownHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerDown(PointerEventData& eventData) = 0;
+};
+class IPointerUpHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerUp(PointerEventData& eventData) = 0;
+};
+class IPointerClickHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnPointerClick(PointerEventData& eventData) = 0;
+};
+class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnInitializePotentialDrag(PointerEventData& eventData) = 0;
+};
+class IBeginDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnBeginDrag(PointerEventData& eventData) = 0;
+};
+class IDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDrag(PointerEventData& eventData) = 0;
+};
+class IEndDragHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnEndDrag(PointerEventData& eventData) = 0;
+};
+class IDropHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDrop(PointerEventData& eventData) = 0;
+};
+class IScrollHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnScroll(PointerEventData& eventData) = 0;
+};
+class ISelectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnSelect(PointerEventData* eventData) = 0;
+};
+class IDeselectHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnDeselect(PointerEventData* eventData) = 0;
+};
+// Called every frame on the selected object.
+class IUpdateSelectedHandler : public virtual IEventSystemHandler {
+ public:
+  virtual void OnUpdateSelected() = 0;
+};
+
+}  // namespace engine

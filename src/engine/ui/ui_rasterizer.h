@@ -1,0 +1,71 @@
+// UIRasterizer: fills UI triangles into an RGBA8 surface (row 0 at the
+// bottom): texture times vertex colour, alpha blended, clipped to a pixel
+// rectangle, with an 8-bit stencil for masks. Positions are screen pixels
+// with a w for perspective-correct texture coordinates (1 in screen space).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "engine/core/math/color.h"
+#include "engine/core/math/vector.h"
+#include "engine/data/texture.h"
+
+namespace engine {
+
+struct UIScreenVertex {
+  float x = 0.0f, y = 0.0f;  // pixels
+  float w = 1.0f;            // clip w (perspective)
+  Vector4 color{1.0f};
+  Vector2 uv{0.0f};
+};
+
+// Whole pixels, half-open.
+struct UIClipRect {
+  int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool empty() const { return x1 <= x0 || y1 <= y0; }
+  UIClipRect Intersect(const UIClipRect& o) const;
+};
+
+enum class UIStencilOp {
+  None,       // no stencil test
+  Test,       // draw where the stencil equals ref
+  WriteMask,  // where the stencil equals ref - 1 and the fragment shows: set ref (colour only if drawColor)
+  EraseMask,  // where the stencil equals ref: set ref - 1 (no colour)
+};
+
+struct UIDrawParams {
+  UIClipRect clip;
+  const Texture* texture = nullptr;  // null: white
+  UIStencilOp stencil = UIStencilOp::None;
+  std::uint8_t ref = 0;
+  bool drawColor = true;
+  bool perspective = false;
+};
+
+class UIRasterizer {
+ public:
+  // Targets `pixels` (width * height); the stencil is kept here, cleared by Begin.
+  void Begin(Color32* pixels, int width, int height);
+  int width() const { return width_; }
+  int height() const { return height_; }
+  UIClipRect full() const { return UIClipRect{0, 0, width_, height_}; }
+
+  void DrawTriangles(std::span<const UIScreenVertex> vertices, std::span<const std::uint32_t> indices,
+                     const UIDrawParams& params);
+  // Pixels written since Begin (for statistics).
+  long long pixelsTouched() const { return pixelsTouched_; }
+
+ private:
+  void Triangle(const UIScreenVertex& a, const UIScreenVertex& b, const UIScreenVertex& c, const UIDrawParams& p,
+                const TextureSampler* sampler);
+
+  Color32* pixels_ = nullptr;
+  int width_ = 0, height_ = 0;
+  std::vector<std::uint8_t> stencil_;
+  bool stencilUsed_ = false;
+  long long pixelsTouched_ = 0;
+};
+
+}  // namespace engine
