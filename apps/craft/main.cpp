@@ -1,12 +1,46 @@
-// craft: the game. Runs headless for a number of frames or seconds, or until
-// the game quits, and prints its log.
+// craft: the game. Starts the boot scene from the read-only data folder and
+// runs headless for a number of frames or seconds, or until the game quits,
+// and prints its log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "boot_loader.h"
+#include "engine/core/application.h"
 #include "engine/core/log.h"
+#include "engine/core/scene.h"
+#include "engine/data/asset_loaders.h"
+#include "engine/data/scene_manager.h"
+#include "engine/data/type_registry.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
+#include "engine/render/render_types.h"
+#include "engine/ui/ui_types.h"
+#include "support/support_types.h"
+
+namespace {
+
+// Registers the types data files may name and the asset loaders, then loads
+// the boot scene from the read-only data folder; the boot scene goes on to
+// the next one.
+void Boot() {
+  engine::Debug::Log("craft: started");
+  engine::RegisterAssetLoaders();
+  engine::RegisterRenderTypes();
+  engine::RegisterUITypes();
+  RegisterSupportTypes();
+  engine::TypeRegistry::RegisterComponent<BootLoader>();
+  engine::SceneManager::sceneLoaded.Add(
+      [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
+  // A boot scene that exists but can't be read is logged by SceneManager.
+  if (!engine::SceneManager::SceneExists("boot"))
+    engine::Debug::LogError("craft: there is no boot scene in the data folder " +
+                            engine::Application::streamingAssetsPath());
+  else
+    engine::SceneManager::LoadScene("boot");
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -25,7 +59,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "craft: the input script %s can't be used\n", options.inputFile.c_str());
     return 2;
   }
-  int code = runner.Run([] { engine::Debug::Log("craft: started"); });
+  int code = runner.Run(Boot);
   engine::Debug::Log("craft: stopped after " + std::to_string(runner.framesRun()) + " frames");
   return code;
 }

@@ -15,7 +15,7 @@ cmake --build "$build" -j 8 >"$build/build.log" 2>&1 || { tail -40 "$build/build
 "$build/fuzz_seeds" "$build/corpus"
 
 status=0
-for target in png_decode jpeg_decode zip_open gltf_load; do
+for target in png_decode jpeg_decode zip_open gltf_load scene_load bundle_open; do
   corpus="$build/corpus/$target"
   crashes="$build/crashes/$target"
   log="$build/$target.log"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/anim/tween_core.h"
+#include "engine/anim/tween_target.h"
 #include "engine/anim/tween_value.h"
 #include "engine/anim/tween_vibration.h"
 #include "engine/core/log.h"
@@ -26,18 +27,7 @@ bool Usable(const Transform* transform, const char* what) {
 template <class T, class Get, class Set>
 Tween TransformValue(const char* what, Transform* transform, const T& to, float duration, Get get, Set set) {
   if (!Usable(transform, what)) return Tween();
-  Ref<Transform> ref(transform);
-  Tween tween = detail::MakeValueTween<T>(
-      [ref, get]() -> T {
-        Transform* t = ref.get();
-        return t ? get(*t) : T{};
-      },
-      [ref, set](T v) {
-        if (Transform* t = ref.get()) set(*t, v);
-      },
-      to, duration, what);
-  tween.SetTarget(transform);
-  return tween;
+  return detail::TargetValueTween<T>(what, transform, to, duration, get, set);
 }
 
 // Registers a transform tween made here and files it under the transform.

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "engine/anim/tween_value.h"
+#include "engine/anim/tween_target.h"
 #include "engine/core/log.h"
 #include "engine/ui/canvas_group.h"
 #include "engine/ui/graphic.h"
@@ -13,28 +13,9 @@
 namespace engine::Tweens {
 namespace {
 
-template <class C>
-bool Usable(const C* c, const char* what) {
-  if (c && !c->destroyed()) return true;
-  Debug::LogError(std::string("Tweens.") + what + ": the target is " + (c ? "destroyed" : "null"));
-  return false;
-}
-
 template <class T, class C, class Get, class Set>
 Tween Make(const char* what, C* target, const T& to, float duration, Get get, Set set) {
-  if (!Usable(target, what)) return Tween();
-  Ref<C> ref(target);
-  Tween tween = detail::MakeValueTween<T>(
-      [ref, get]() -> T {
-        C* c = ref.get();
-        return c ? get(*c) : T{};
-      },
-      [ref, set](T v) {
-        if (C* c = ref.get()) set(*c, v);
-      },
-      to, duration, what);
-  tween.SetTarget(target);
-  return tween;
+  return detail::TargetValueTween<T>(what, target, to, duration, get, set);
 }
 
 Vector2 Snap(Vector2 v, bool snapping) { return snapping ? Vector2(std::round(v.x), std::round(v.y)) : v; }

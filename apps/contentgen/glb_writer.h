@@ -1,0 +1,56 @@
+// Writes models as binary glTF 2.0 (.glb) through tinygltf: meshes in the
+// engine's layout (MeshData, left-handed) with their sub-meshes, blend
+// shapes and skins, a node tree and plain materials. The conversion is the
+// inverse of the engine's loader (docs/models.md), so that loading a written
+// file gives back the same data.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+
+#include "engine/data/mesh_data.h"
+
+namespace contentgen {
+
+struct GlbNode {
+  std::string name;
+  glm::vec3 translation{0.0f};
+  glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};  // (w, x, y, z), engine space
+  glm::vec3 scale{1.0f};
+  int mesh = -1;
+  int skin = -1;
+  std::vector<int> children;
+};
+
+struct GlbSkin {
+  std::string name;
+  std::vector<int> joints;  // node indices; bone i of the mesh is joints[i]
+  int skeleton = -1;
+  // The bind poses come from the mesh that uses the skin.
+  int bindPosesFromMesh = -1;
+};
+
+struct GlbMaterial {
+  std::string name;
+  glm::vec4 baseColor{1.0f};
+  bool doubleSided = false;
+};
+
+struct GlbModel {
+  std::vector<engine::MeshData> meshes;
+  // Material of each sub-mesh, per mesh (-1 or missing for none).
+  std::vector<std::vector<int>> subMeshMaterials;
+  std::vector<GlbMaterial> materials;
+  std::vector<GlbNode> nodes;
+  std::vector<GlbSkin> skins;
+  std::vector<int> roots;
+};
+
+// The .glb bytes; empty with *error set when the model is inconsistent.
+std::vector<std::uint8_t> WriteGlb(const GlbModel& model, std::string* error);
+
+}  // namespace contentgen
