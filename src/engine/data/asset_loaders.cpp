@@ -141,7 +141,7 @@ void LoadMaterial(const AssetFile& file, AssetLoadResult& out) {
     if (key == "shader") {
       if (!v.is_string()) {
         ctx.Error("shader", "expected the shader's name; the material keeps 'Standard'");
-      } else if (Shader* shader = Shader::Find(v.get<std::string>())) {
+      } else if (Shader* shader = Shader::TryFind(v.get<std::string>())) {
         material->set_shader(shader);
       } else {
         ctx.Error("shader", "no shader named '" + v.get<std::string>() + "'; the material keeps 'Standard'");

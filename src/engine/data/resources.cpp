@@ -83,7 +83,10 @@ std::vector<fs::path> Candidates(std::string_view path) {
     std::error_code fileEc;
     if (!it->is_regular_file(fileEc)) continue;
     const fs::path& p = it->path();
-    if (p.stem().string() == stem && p.has_extension() && p != exact) found.push_back(p);
+    if (p == exact || !p.has_extension()) continue;
+    // "clay" answers to clay.png and to compound endings such as clay.mat.json.
+    std::string file = p.filename().string();
+    if (p.stem().string() == stem || file.rfind(stem + ".", 0) == 0) found.push_back(p);
   }
   std::sort(found.begin(), found.end());
   out.insert(out.end(), found.begin(), found.end());

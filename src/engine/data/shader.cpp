@@ -162,14 +162,17 @@ ShaderPass::~ShaderPass() = default;
 Shader::Shader(std::string name, int renderQueue, RenderState baseState, std::vector<ShaderProperty> properties)
     : Object(std::move(name)), renderQueue_(renderQueue), baseState_(baseState), properties_(std::move(properties)) {}
 
-Shader* Shader::Find(std::string_view name) {
+Shader* Shader::TryFind(std::string_view name) {
   Registry& r = TheRegistry();
   auto it = r.shaders.find(name);
-  if (it == r.shaders.end() || it->second->destroyed()) {
-    Debug::LogError("Shader.Find: no shader named '" + std::string(name) + "'");
-    return nullptr;
-  }
+  if (it == r.shaders.end() || it->second->destroyed()) return nullptr;
   return it->second.get();
+}
+
+Shader* Shader::Find(std::string_view name) {
+  Shader* shader = TryFind(name);
+  if (!shader) Debug::LogError("Shader.Find: no shader named '" + std::string(name) + "'");
+  return shader;
 }
 
 Shader* Shader::Register(std::unique_ptr<Shader> shader) {

@@ -116,6 +116,8 @@ class Shader : public Object {
   // "Unlit/Color", "Unlit/Transparent", "Unlit/Transparent Cutout",
   // "Sprites/Default" and "UI/Default".
   static Shader* Find(std::string_view name);
+  // The same lookup without logging a miss, for callers that report it themselves.
+  static Shader* TryFind(std::string_view name);
   // Adds a program to the registry; a name already taken is refused with an
   // error (null). The registry owns it for the whole run.
   static Shader* Register(std::unique_ptr<Shader> shader);
