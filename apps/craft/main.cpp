@@ -16,6 +16,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "game/game_types.h"
 #include "support/support_types.h"
 
 namespace {
@@ -29,6 +30,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterUITypes();
   RegisterSupportTypes();
+  RegisterGameTypes();
   engine::TypeRegistry::RegisterComponent<BootLoader>();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });

@@ -1,0 +1,57 @@
+#include "game/game_types.h"
+
+#include "engine/data/type_registry.h"
+#include "game/boot.h"
+#include "game/bootstrap.h"
+#include "game/brush_item.h"
+#include "game/customers.h"
+#include "game/drag_on_screen.h"
+#include "game/game_manager.h"
+#include "game/instructions.h"
+#include "game/jiggle_animation.h"
+#include "game/level.h"
+#include "game/level_integrator.h"
+#include "game/loading_screenshot.h"
+#include "game/manage_bundle.h"
+#include "game/model_item.h"
+#include "game/portrait.h"
+#include "game/rewarder.h"
+#include "game/rotate_on_drag.h"
+#include "game/scene_loader.h"
+#include "game/shop.h"
+#include "game/skills.h"
+#include "game/spherical_drag.h"
+#include "game/step_placeholder.h"
+#include "game/steps.h"
+#include "game/unlock_manager.h"
+
+void RegisterGameTypes() {
+  using engine::TypeRegistry;
+  // The game manager, the level data and the step sequencer.
+  TypeRegistry::RegisterComponent<GameManager>();
+  TypeRegistry::RegisterDataAsset<Level>();
+  TypeRegistry::RegisterDataAsset<ModelItem>();
+  TypeRegistry::RegisterDataAsset<BrushItem>();
+  TypeRegistry::RegisterComponent<Portrait>();
+  TypeRegistry::RegisterComponent<Instructions>();
+  TypeRegistry::RegisterComponent<LevelIntegrator>();
+  TypeRegistry::RegisterComponent<Steps>();
+  TypeRegistry::RegisterComponent<Game::PlaceholderStep>();
+  // What later parts of the game finish: the counter, the shop, rewards,
+  // skills, unlocks, the rotate controllers and the jiggle.
+  TypeRegistry::RegisterComponent<Customers>();
+  TypeRegistry::RegisterComponent<Shop>();
+  TypeRegistry::RegisterComponent<Rewarder>();
+  TypeRegistry::RegisterComponent<Skills>();
+  TypeRegistry::RegisterComponent<UnlockManager>();
+  TypeRegistry::RegisterComponent<RotateOnDrag>();
+  TypeRegistry::RegisterComponent<SphericalDrag>();
+  TypeRegistry::RegisterComponent<DragOnScreen>();
+  TypeRegistry::RegisterComponent<JiggleAnimation>();
+  // Start-up, scene loading and the bundle cache.
+  TypeRegistry::RegisterComponent<Main>();
+  TypeRegistry::RegisterComponent<WaitForRemoteConfigReady>();
+  TypeRegistry::RegisterComponent<SceneLoader>();
+  TypeRegistry::RegisterComponent<ManageBundle>();
+  TypeRegistry::RegisterComponent<LoadingScreenshot>();
+}
