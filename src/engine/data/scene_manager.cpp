@@ -20,8 +20,10 @@ namespace fs = std::filesystem;
 constexpr std::size_t kMaxSceneBytes = std::size_t{256} << 20;
 
 std::vector<SceneSource*>& Sources() {
-  static std::vector<SceneSource*> sources;
-  return sources;
+  // Never destroyed: sources (bundles) may unregister while the process
+  // tears down its statics, after this list would otherwise be gone.
+  static auto* sources = new std::vector<SceneSource*>();
+  return *sources;
 }
 
 bool ValidName(std::string_view name) {

@@ -8,6 +8,7 @@ namespace engine {
 
 class BoxCollider : public Collider {
   ENGINE_COMPONENT(BoxCollider)
+  ENGINE_FIELDS(BoxCollider, FIELD_BASE(Collider), FIELD_AS("center", center_), FIELD_AS("size", size_))
 
  public:
   BoxCollider() = default;

@@ -49,6 +49,11 @@ void CapsuleCollider::set_direction(int axis) {
 }
 
 bool CapsuleCollider::BuildShape(ColliderShape& shape, const Vector3& scale) const {
+  if (direction_ < 0 || direction_ > 2) {  // read from a file, past set_direction's check
+    Debug::LogError("CapsuleCollider on '" + ObjectName() + "': direction " + std::to_string(direction_) +
+                    " is not 0 (X), 1 (Y) or 2 (Z)");
+    return false;
+  }
   Vector3 s = glm::abs(scale);
   int a = direction_;
   float across = std::max(s[(a + 1) % 3], s[(a + 2) % 3]);

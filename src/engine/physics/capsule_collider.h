@@ -8,6 +8,8 @@ namespace engine {
 
 class CapsuleCollider : public Collider {
   ENGINE_COMPONENT(CapsuleCollider)
+  ENGINE_FIELDS(CapsuleCollider, FIELD_BASE(Collider), FIELD_AS("center", center_), FIELD_AS("radius", radius_),
+                FIELD_AS("height", height_), FIELD_AS("direction", direction_))
 
  public:
   CapsuleCollider() = default;

@@ -9,6 +9,7 @@
 #include "engine/core/math/bounds.h"
 #include "engine/core/math/ray.h"
 #include "engine/core/math/vector.h"
+#include "engine/data/fields.h"
 #include "engine/physics/physics_state_holder.h"
 #include "engine/physics/raycast_hit.h"
 
@@ -18,6 +19,9 @@ class Rigidbody;
 struct ColliderShape;
 
 class Collider : public Component {
+  // A collider is not a behaviour: its enabled flag is one of its fields.
+  ENGINE_FIELDS(Collider, FIELD_AS("enabled", enabled_), FIELD_AS("isTrigger", isTrigger_))
+
  public:
   ~Collider() override;
   const char* TypeName() const override { return "Collider"; }

@@ -135,21 +135,65 @@ bool BuildHull(const std::vector<Vector3>& points, ColliderShape& shape) {
   return true;
 }
 
+// The collision data of a mesh asset: positions, every sub-mesh's triangles
+// in order, and uv when there is one per vertex.
+std::shared_ptr<CollisionMesh> CollisionMeshOf(const MeshData& data) {
+  auto mesh = std::make_shared<CollisionMesh>();
+  mesh->vertices.assign(data.positions.begin(), data.positions.end());
+  for (const std::vector<uint32_t>& sub : data.subMeshes)
+    mesh->triangles.insert(mesh->triangles.end(), sub.begin(), sub.end());
+  if (data.uv0.size() == data.positions.size()) mesh->uv.assign(data.uv0.begin(), data.uv0.end());
+  return mesh;
+}
+
 }  // namespace
 
+bool MeshCollider::FitsBuiltShape(const CollisionMesh& mesh) const {
+  ColliderState* state = physicsState();
+  return state && state->hasShape && !state->shapeDirty && state->shape.concave &&
+         state->shape.vertices.size() == mesh.vertices.size() &&
+         std::equal(state->shape.indices.begin(), state->shape.indices.end(), mesh.triangles.begin(),
+                    mesh.triangles.end(), [](int a, uint32_t b) { return static_cast<uint32_t>(a) == b; });
+}
+
+void MeshCollider::SyncAssetMesh() const {
+  const Mesh* asset = meshAsset_.get();
+  if (!asset) {
+    if (madeFromId_ != 0) {  // made from an asset that has since been destroyed
+      mesh_.reset();
+      madeFromId_ = 0;
+    }
+    return;
+  }
+  if (mesh_ && madeFromId_ == asset->GetInstanceID() && madeFromVersion_ == asset->version()) return;
+  mesh_ = CollisionMeshOf(asset->data());
+  madeFromId_ = asset->GetInstanceID();
+  madeFromVersion_ = asset->version();
+}
+
+const std::shared_ptr<CollisionMesh>& MeshCollider::sharedMesh() const {
+  SyncAssetMesh();
+  return mesh_;
+}
+
 void MeshCollider::set_sharedMesh(std::shared_ptr<CollisionMesh> mesh) {
+  meshAsset_ = nullptr;
+  madeFromId_ = 0;
   // Given the same mesh again after its positions moved (the triangles
   // unchanged): a refit does instead of a rebuild.
-  ColliderState* state = physicsState();
-  if (mesh && mesh == mesh_ && state && state->hasShape && !state->shapeDirty && state->shape.concave &&
-      state->shape.vertices.size() == mesh->vertices.size() &&
-      std::equal(state->shape.indices.begin(), state->shape.indices.end(), mesh->triangles.begin(),
-                 mesh->triangles.end(), [](int a, uint32_t b) { return static_cast<uint32_t>(a) == b; })) {
-    state->shape.uv = mesh->uv.size() == mesh->vertices.size() ? mesh->uv : std::vector<Vector2>{};
+  if (mesh && mesh == mesh_ && FitsBuiltShape(*mesh)) {
+    physicsState()->shape.uv = mesh->uv.size() == mesh->vertices.size() ? mesh->uv : std::vector<Vector2>{};
     RefitTo(mesh->vertices);
     return;
   }
   mesh_ = std::move(mesh);
+  ShapeChanged();
+}
+
+void MeshCollider::set_sharedMesh(Mesh* mesh) {
+  meshAsset_ = mesh;
+  mesh_.reset();
+  madeFromId_ = 0;
   ShapeChanged();
 }
 
@@ -160,11 +204,21 @@ void MeshCollider::set_convex(bool convex) {
 }
 
 void MeshCollider::Refit() {
+  const CollisionMesh* before = mesh_.get();
+  SyncAssetMesh();
   if (!mesh_) return;
+  if (mesh_.get() != before && before) {  // remade from the changed asset
+    if (!FitsBuiltShape(*mesh_)) {
+      ShapeChanged();
+      return;
+    }
+    physicsState()->shape.uv = mesh_->uv.size() == mesh_->vertices.size() ? mesh_->uv : std::vector<Vector2>{};
+  }
   RefitTo(mesh_->vertices);
 }
 
 void MeshCollider::UpdateVertices(const std::vector<Vector3>& positions) {
+  SyncAssetMesh();
   if (!mesh_) {
     Debug::LogError("MeshCollider on '" + ObjectName() + "': UpdateVertices without a mesh");
     return;
@@ -198,6 +252,7 @@ void MeshCollider::RefitTo(const std::vector<Vector3>& positions) {
 }
 
 bool MeshCollider::BuildShape(ColliderShape& shape, const Vector3& scale) const {
+  SyncAssetMesh();
   if (!mesh_) return false;  // no mesh yet: no shape, nothing to report
   std::string problem;
   if (!ValidateCollisionMesh(*mesh_, problem)) {

@@ -30,7 +30,20 @@ Rigidbody::Rigidbody(const Rigidbody& other)
 Rigidbody::~Rigidbody() = default;
 
 void Rigidbody::InternalActivate() {
-  if (!state_) PhysicsWorld::Current().Register(this);
+  if (state_) return;
+  CheckFieldValues();
+  PhysicsWorld::Current().Register(this);
+}
+
+void Rigidbody::CheckFieldValues() {
+  if (!std::isfinite(mass_) || mass_ <= 0.0f) {
+    Debug::LogError("Rigidbody on '" + (gameObject() ? gameObject()->name() : name()) + "': mass " +
+                    std::to_string(mass_) + " is not a positive number; 1 is used");
+    mass_ = 1.0f;
+  }
+  mass_ = std::max(mass_, 1e-7f);
+  drag_ = std::isfinite(drag_) ? std::max(0.0f, drag_) : 0.0f;
+  angularDrag_ = std::isfinite(angularDrag_) ? std::max(0.0f, angularDrag_) : 0.05f;
 }
 
 void Rigidbody::InternalDeactivate() {

@@ -11,6 +11,7 @@
 #include "engine/core/component.h"
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector.h"
+#include "engine/data/fields.h"
 #include "engine/physics/physics_state_holder.h"
 
 namespace engine {
@@ -21,6 +22,7 @@ enum class ForceMode {
   Impulse = 1,         // instant, mass-dependent
   VelocityChange = 2,  // instant, mass-independent
 };
+ENGINE_ENUM(ForceMode, Force, Acceleration, Impulse, VelocityChange)
 
 enum class RigidbodyConstraints : int {
   None = 0,
@@ -34,6 +36,9 @@ enum class RigidbodyConstraints : int {
   FreezeRotation = (1 << 4) | (1 << 5) | (1 << 6),
   FreezeAll = FreezePosition | FreezeRotation,
 };
+// Combinations without a name of their own are written as their number.
+ENGINE_ENUM(RigidbodyConstraints, None, FreezePositionX, FreezePositionY, FreezePositionZ, FreezeRotationX,
+            FreezeRotationY, FreezeRotationZ, FreezePosition, FreezeRotation, FreezeAll)
 constexpr RigidbodyConstraints operator|(RigidbodyConstraints a, RigidbodyConstraints b) {
   return static_cast<RigidbodyConstraints>(static_cast<int>(a) | static_cast<int>(b));
 }
@@ -49,6 +54,9 @@ constexpr bool HasConstraint(RigidbodyConstraints set, RigidbodyConstraints flag
 
 class Rigidbody : public Component {
   ENGINE_COMPONENT(Rigidbody)
+  ENGINE_FIELDS(Rigidbody, FIELD_AS("mass", mass_), FIELD_AS("drag", drag_), FIELD_AS("angularDrag", angularDrag_),
+                FIELD_AS("useGravity", useGravity_), FIELD_AS("isKinematic", isKinematic_),
+                FIELD_AS("constraints", constraints_))
 
  public:
   Rigidbody() = default;
@@ -122,6 +130,9 @@ class Rigidbody : public Component {
   void InternalDeactivate() override;
   void InternalDestroy() override;
   bool Dynamic() const;
+  // Values read from a file skip the setters' checks; they are checked here
+  // before the body enters the simulation.
+  void CheckFieldValues();
 
   float mass_ = 1.0f;
   float drag_ = 0.0f;

@@ -8,6 +8,7 @@ namespace engine {
 
 class SphereCollider : public Collider {
   ENGINE_COMPONENT(SphereCollider)
+  ENGINE_FIELDS(SphereCollider, FIELD_BASE(Collider), FIELD_AS("center", center_), FIELD_AS("radius", radius_))
 
  public:
   SphereCollider() = default;
