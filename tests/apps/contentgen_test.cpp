@@ -2,15 +2,13 @@
 // broken sources stop the build naming the file, and what it packs loads.
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <string>
 
+#include "apps/run_command.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/asset_bundle.h"
@@ -28,22 +26,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using apps_tests::RunResult;
 
 RunResult RunContentgen(const std::string& content, const std::string& out) {
-  const std::string cmd = std::string(CRAFT_BINARY_DIR) + "/apps/contentgen/contentgen --content " + content +
-                          " --out " + out + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return apps_tests::RunCommand(std::string(CRAFT_BINARY_DIR) + "/apps/contentgen/contentgen --content " + content +
+                                " --out " + out);
 }
 
 std::string ReadAll(const fs::path& file) {

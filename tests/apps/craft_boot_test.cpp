@@ -2,30 +2,18 @@
 // scene hands over to "main".
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "apps/run_command.h"
+
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using apps_tests::RunResult;
 
 RunResult RunCraft(const std::string& args) {
-  const std::string cmd = std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return apps_tests::RunCommand(std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args);
 }
 
 class CraftBoot : public ::testing::Test {

@@ -12,25 +12,14 @@
 #include <vector>
 
 #include "engine/data/image_codec.h"
+#include "apps/run_command.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using apps_tests::RunResult;
 
 RunResult RunCraft(const std::string& args) {
-  std::string exe = std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft";
-  std::string cmd = exe + " " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return apps_tests::RunCommand(std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args);
 }
 
 std::string TempDir() {

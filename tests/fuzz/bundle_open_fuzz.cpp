@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/application.h"
 #include "engine/core/world.h"
 #include "engine/data/asset_bundle.h"
 #include "engine/data/image_codec.h"
@@ -20,25 +19,12 @@
 #include "engine/data/wav_codec.h"
 #include "engine/data/zip_archive.h"
 #include "fuzz_common.h"
+#include "gltf_builder.h"
 #include "scene_fuzz_types.h"
 
 namespace {
 
 std::vector<uint8_t> Bytes(const std::string& text) { return {text.begin(), text.end()}; }
-
-std::string Base64(const std::vector<uint8_t>& bytes) {
-  static const char* kDigits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    const uint32_t n = uint32_t{bytes[i]} << 16 | (i + 1 < bytes.size() ? uint32_t{bytes[i + 1]} << 8 : 0) |
-                       (i + 2 < bytes.size() ? uint32_t{bytes[i + 2]} : 0);
-    out += kDigits[n >> 18 & 63];
-    out += kDigits[n >> 12 & 63];
-    out += i + 1 < bytes.size() ? kDigits[n >> 6 & 63] : '=';
-    out += i + 2 < bytes.size() ? kDigits[n & 63] : '=';
-  }
-  return out;
-}
 
 // A triangle with one morph target, a skin of one joint and a material, as .gltf text.
 std::vector<uint8_t> ModelTemplate() {
@@ -57,7 +43,7 @@ std::vector<uint8_t> ModelTemplate() {
     "meshes": [{"name": "tri", "extras": {"targetNames": ["Lift"]}, "primitives": [{"material": 0,
       "attributes": {"POSITION": 0, "JOINTS_0": 3, "WEIGHTS_0": 4}, "targets": [{"POSITION": 1}]}]}],
     "buffers": [{"byteLength": )" + std::to_string(bin.size()) + R"(, "uri": "data:application/octet-stream;base64,)" +
-                           Base64(bin) + R"("}],
+                           fixtures::Base64(bin) + R"("}],
     "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 36}, {"buffer": 0, "byteOffset": 36, "byteLength": 36},
                     {"buffer": 0, "byteOffset": 72, "byteLength": 64}, {"buffer": 0, "byteOffset": 136, "byteLength": 24},
                     {"buffer": 0, "byteOffset": 160, "byteLength": 48}],
@@ -105,12 +91,7 @@ const std::vector<Kind>& Kinds() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    fuzzing::RegisterFuzzTypes();
-    engine::Application::set_streamingAssetsPath("/nonexistent/craft-fuzz");
-    return true;
-  }();
-  (void)registered;
+  fuzzing::SetUpOnce();
   engine::ZipEntries entries;
   size_t at = 0;
   while (at + 3 <= size && entries.size() < 10) {

@@ -1,10 +1,12 @@
 // Component and data-asset types for the scene and bundle fuzz targets: one
-// field of most kinds, references to objects of the file and to assets.
+// field of most kinds, references to objects of the file and to assets; and
+// the set-up both targets share.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "engine/core/application.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
@@ -88,6 +90,17 @@ inline void RegisterFuzzTypes() {
   engine::TypeRegistry::RegisterComponent<FuzzProbe>();
   engine::TypeRegistry::RegisterComponent<FuzzTally>();
   engine::TypeRegistry::RegisterDataAsset<FuzzLevel>();
+}
+
+// First call only: registers the types and points the data folder nowhere,
+// so that resource references find nothing and read no files.
+inline void SetUpOnce() {
+  static const bool done = [] {
+    RegisterFuzzTypes();
+    engine::Application::set_streamingAssetsPath("/nonexistent/craft-fuzz");
+    return true;
+  }();
+  (void)done;
 }
 
 }  // namespace fuzzing

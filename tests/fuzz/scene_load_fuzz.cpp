@@ -2,7 +2,6 @@
 // frame, instantiates what loaded and unloads it all.
 #include <vector>
 
-#include "engine/core/application.h"
 #include "engine/core/game_object.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
@@ -11,13 +10,7 @@
 #include "scene_fuzz_types.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    fuzzing::RegisterFuzzTypes();
-    // Resource references find nothing and read no files.
-    engine::Application::set_streamingAssetsPath("/nonexistent/craft-fuzz");
-    return true;
-  }();
-  (void)registered;
+  fuzzing::SetUpOnce();
   engine::World::Reset();
   engine::World& world = engine::World::Get();
   engine::Scene* scene = world.CreateScene("Fuzz");

@@ -1,3 +1,4 @@
+#include "engine/core/ascii_case.h"
 #include "engine/core/application.h"
 
 #include <pwd.h>
@@ -50,14 +51,7 @@ constexpr std::array<const char*, static_cast<int>(SystemLanguage::Unknown) + 1>
 constexpr std::array<const char*, 6> kInstallModeNames = {"Unknown",  "Store",      "DeveloperBuild",
                                                           "Adhoc",    "Enterprise", "Editor"};
 
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
-  return true;
-}
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return EqualsIgnoringAsciiCase(a, b); }
 
 std::string Lower(std::string_view s) {
   std::string out(s);

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/ascii_case.h"
+
 namespace engine {
 
 const FieldList& EmptyFieldList() {
@@ -35,17 +37,6 @@ const char* EnumName(std::span<const EnumEntry> names, long long value) {
   for (const EnumEntry& e : names)
     if (e.value == value) return e.name;
   return nullptr;
-}
-
-static bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 bool EnumValue(std::span<const EnumEntry> names, std::string_view name, long long* value) {

@@ -49,27 +49,29 @@ double CleanFloat(float value) {
 
 ReadContext::ReadContext(std::string file, std::string bundle) : file_(std::move(file)), bundle_(std::move(bundle)) {}
 
-void ReadContext::Error(std::string_view where, std::string_view message) {
-  ++errors_;
-  std::string line = file_;
+namespace {
+
+// "file: where: message", or "file: message" without a place.
+std::string ReportLine(const std::string& file, std::string_view where, std::string_view message) {
+  std::string line = file;
   line += ": ";
   if (!where.empty()) {
     line += where;
     line += ": ";
   }
   line += message;
-  Debug::LogError(line);
+  return line;
+}
+
+}  // namespace
+
+void ReadContext::Error(std::string_view where, std::string_view message) {
+  ++errors_;
+  Debug::LogError(ReportLine(file_, where, message));
 }
 
 void ReadContext::Warning(std::string_view where, std::string_view message) {
-  std::string line = file_;
-  line += ": ";
-  if (!where.empty()) {
-    line += where;
-    line += ": ";
-  }
-  line += message;
-  Debug::LogWarning(line);
+  Debug::LogWarning(ReportLine(file_, where, message));
 }
 
 // --- asset locations ---
@@ -303,35 +305,36 @@ bool ParseCurve(const Json& j, AnimationCurve* out) {
   return true;
 }
 
+// The list `listName` of {`valueName`: .., "time": ..} objects, when the
+// gradient has one; `keys` is kept as it was when it has not.
+template <class Key, class ParseValue>
+bool ParseGradientKeys(const Json& j, const char* listName, const char* valueName, ParseValue parseValue,
+                       std::vector<Key>* keys) {
+  auto it = j.find(listName);
+  if (it == j.end()) return true;
+  if (!it->is_array()) return false;
+  keys->clear();
+  for (const Json& k : *it) {
+    if (!k.is_object()) return false;
+    Key key;
+    auto v = k.find(valueName);
+    auto t = k.find("time");
+    if (v == k.end() || t == k.end() || !parseValue(*v, &key) || !Float(*t, &key.time)) return false;
+    keys->push_back(key);
+  }
+  return true;
+}
+
 bool ParseGradient(const Json& j, Gradient* out) {
   if (!j.is_object()) return false;
   Gradient g;
   std::vector<GradientColorKey> colors = g.colorKeys();
   std::vector<GradientAlphaKey> alphas = g.alphaKeys();
-  if (auto it = j.find("colorKeys"); it != j.end()) {
-    if (!it->is_array()) return false;
-    colors.clear();
-    for (const Json& k : *it) {
-      GradientColorKey key;
-      auto c = k.is_object() ? k.find("color") : k.end();
-      auto t = k.is_object() ? k.find("time") : k.end();
-      if (!k.is_object() || c == k.end() || t == k.end() || !ParseColor(*c, &key.color) || !Float(*t, &key.time))
-        return false;
-      colors.push_back(key);
-    }
-  }
-  if (auto it = j.find("alphaKeys"); it != j.end()) {
-    if (!it->is_array()) return false;
-    alphas.clear();
-    for (const Json& k : *it) {
-      GradientAlphaKey key;
-      auto a = k.is_object() ? k.find("alpha") : k.end();
-      auto t = k.is_object() ? k.find("time") : k.end();
-      if (!k.is_object() || a == k.end() || t == k.end() || !Float(*a, &key.alpha) || !Float(*t, &key.time))
-        return false;
-      alphas.push_back(key);
-    }
-  }
+  auto color = [](const Json& c, GradientColorKey* key) { return ParseColor(c, &key->color); };
+  auto alpha = [](const Json& a, GradientAlphaKey* key) { return Float(a, &key->alpha); };
+  if (!ParseGradientKeys(j, "colorKeys", "color", color, &colors) ||
+      !ParseGradientKeys(j, "alphaKeys", "alpha", alpha, &alphas))
+    return false;
   if (auto it = j.find("mode"); it != j.end()) {
     if (*it == "Blend" || *it == 0)
       g.mode = GradientMode::Blend;

@@ -131,11 +131,13 @@ std::vector<Color> Texture2D::GetPixels(int x, int y, int blockWidth, int blockH
 
 bool Texture2D::SetPixels(std::span<const Color> colors) { return SetPixels(0, 0, width_, height_, colors); }
 
-bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, std::span<const Color> colors) {
-  if (!CheckReadable("SetPixels") || !CheckBlock(x, y, blockWidth, blockHeight, "SetPixels")) return false;
+template <class C>
+bool Texture2D::WriteBlock(const char* what, int x, int y, int blockWidth, int blockHeight,
+                           std::span<const C> colors) {
+  if (!CheckReadable(what) || !CheckBlock(x, y, blockWidth, blockHeight, what)) return false;
   std::size_t expected = static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight);
   if (colors.size() != expected) {
-    Debug::LogError(Describe() + ": SetPixels got " + std::to_string(colors.size()) + " colours for " +
+    Debug::LogError(Describe() + ": " + what + " got " + std::to_string(colors.size()) + " colours for " +
                     std::to_string(expected) + " pixels");
     return false;
   }
@@ -147,6 +149,10 @@ bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, std::sp
   return true;
 }
 
+bool Texture2D::SetPixels(int x, int y, int blockWidth, int blockHeight, std::span<const Color> colors) {
+  return WriteBlock("SetPixels", x, y, blockWidth, blockHeight, colors);
+}
+
 std::vector<Color32> Texture2D::GetPixels32() const {
   if (!CheckReadable("GetPixels32")) return {};
   return pixels_;
@@ -155,19 +161,7 @@ std::vector<Color32> Texture2D::GetPixels32() const {
 bool Texture2D::SetPixels32(std::span<const Color32> colors) { return SetPixels32(0, 0, width_, height_, colors); }
 
 bool Texture2D::SetPixels32(int x, int y, int blockWidth, int blockHeight, std::span<const Color32> colors) {
-  if (!CheckReadable("SetPixels32") || !CheckBlock(x, y, blockWidth, blockHeight, "SetPixels32")) return false;
-  std::size_t expected = static_cast<std::size_t>(blockWidth) * static_cast<std::size_t>(blockHeight);
-  if (colors.size() != expected) {
-    Debug::LogError(Describe() + ": SetPixels32 got " + std::to_string(colors.size()) + " colours for " +
-                    std::to_string(expected) + " pixels");
-    return false;
-  }
-  std::size_t i = 0;
-  for (int row = 0; row < blockHeight; ++row)
-    for (int col = 0; col < blockWidth; ++col)
-      pixels_[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(width_) +
-              static_cast<std::size_t>(x + col)] = Stored(colors[i++]);
-  return true;
+  return WriteBlock("SetPixels32", x, y, blockWidth, blockHeight, colors);
 }
 
 std::span<Color32> Texture2D::GetRawPixels() {
@@ -202,31 +196,28 @@ bool Texture2D::LoadImage(std::span<const std::uint8_t> bytes, bool markNonReada
   return true;
 }
 
-std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
-  if (!CheckReadable("EncodeToPNG")) return {};
+bool Texture2D::ToImage(const char* what, ImageData* image) const {
+  if (!CheckReadable(what)) return false;
   if (pixels_.empty()) {
-    Debug::LogError(Describe() + ": EncodeToPNG of an empty texture");
-    return {};
+    Debug::LogError(Describe() + ": " + what + " of an empty texture");
+    return false;
   }
+  image->width = width_;
+  image->height = height_;
+  image->rgba.resize(pixels_.size() * 4);
+  std::memcpy(image->rgba.data(), pixels_.data(), image->rgba.size());
+  return true;
+}
+
+std::vector<std::uint8_t> Texture2D::EncodeToPNG() const {
   ImageData image;
-  image.width = width_;
-  image.height = height_;
-  image.rgba.resize(pixels_.size() * 4);
-  std::memcpy(image.rgba.data(), pixels_.data(), image.rgba.size());
+  if (!ToImage("EncodeToPNG", &image)) return {};
   return EncodePNG(image);
 }
 
 std::vector<std::uint8_t> Texture2D::EncodeToJPG(int quality) const {
-  if (!CheckReadable("EncodeToJPG")) return {};
-  if (pixels_.empty()) {
-    Debug::LogError(Describe() + ": EncodeToJPG of an empty texture");
-    return {};
-  }
   ImageData image;
-  image.width = width_;
-  image.height = height_;
-  image.rgba.resize(pixels_.size() * 4);
-  std::memcpy(image.rgba.data(), pixels_.data(), image.rgba.size());
+  if (!ToImage("EncodeToJPG", &image)) return {};
   return EncodeJPG(image, quality);
 }
 

@@ -13,6 +13,8 @@
 
 namespace engine {
 
+struct ImageData;
+
 // The layout a texture was asked for. Texels are always stored as RGBA8;
 // RGB24 keeps alpha at 255.
 enum class TextureFormat { RGBA32, ARGB32, BGRA32, RGB24 };
@@ -86,7 +88,14 @@ class Texture2D : public Texture {
   bool Allocate(int width, int height);
   bool CheckReadable(const char* what) const;
   bool CheckBlock(int x, int y, int w, int h, const char* what) const;
+  // Writes `colors` (Color or Color32) into the block after the checks that
+  // `what` (the public call) reports under.
+  template <class C>
+  bool WriteBlock(const char* what, int x, int y, int blockWidth, int blockHeight, std::span<const C> colors);
   Color32 Stored(const Color32& c) const;
+  // The texels as an image for the encoders; false (with an error naming
+  // `what`) when unreadable or empty.
+  bool ToImage(const char* what, ImageData* image) const;
   std::string Describe() const;
 
   TextureFormat format_ = TextureFormat::RGBA32;

@@ -12,35 +12,6 @@
 namespace engine {
 namespace {
 
-inline std::uint8_t ToByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (!(v < 1.0f)) return 255;
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
-
-Color32 BlendInto(BlendMode mode, const Vector4& s, Color32 d) {
-  constexpr float k = 1.0f / 255.0f;
-  Vector4 dst(d.r * k, d.g * k, d.b * k, d.a * k);
-  Vector4 out = s;
-  switch (mode) {
-    case BlendMode::Opaque:
-      break;
-    case BlendMode::AlphaBlend:
-      out = s * s.w + dst * (1.0f - s.w);
-      break;
-    case BlendMode::Premultiplied:
-      out = s + dst * (1.0f - s.w);
-      break;
-    case BlendMode::Additive:
-      out = s + dst;
-      break;
-    case BlendMode::Multiply:
-      out = s * dst;
-      break;
-  }
-  return Color32(ToByte(out.x), ToByte(out.y), ToByte(out.z), ToByte(out.w));
-}
-
 ShaderEnvironment AmbientOnly() {
   ShaderEnvironment env;
   Color a = RenderSettings::ambientLight();
@@ -76,7 +47,7 @@ bool CopyInto(Texture* source, std::span<Color32> dst, int w, int h) {
       float u = (static_cast<float>(x) + 0.5f) / static_cast<float>(w);
       Vector4 c = s.Sample(u, v);
       dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)] =
-          Color32(ToByte(c.x), ToByte(c.y), ToByte(c.z), ToByte(c.w));
+          ShadedColor32(c);
     }
   });
   return true;
@@ -115,7 +86,7 @@ bool ShadeInto(Texture* source, std::span<Color32> dst, int w, int h, Material* 
       if (!pass->Shade(f, out)) continue;
       if (state.alphaTest && !(out.w >= state.alphaCutoff)) continue;
       Color32& d = dst[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) + static_cast<std::size_t>(x)];
-      d = BlendInto(state.blend, out, d);
+      d = BlendPixel(state.blend, out, d);
     }
   });
   return true;
@@ -183,14 +154,7 @@ bool Graphics::DrawGeometryNow(const MeshData& mesh, const Matrix4x4& localToWor
   if (!pass.ok()) return false;
   std::unique_ptr<ShaderPass> program = material->shader()->Bind(*material, AmbientOnly());
   if (!program) return false;
-  VertexInput in;
-  in.positions = mesh.positions;
-  in.normals = mesh.normals;
-  in.colors = mesh.colors;
-  in.uv0 = mesh.uv0;
-  in.uv1 = mesh.uv1;
-  in.localToWorld = localToWorld;
-  int batch = pass.rasterizer().AddVertices(in);
+  int batch = pass.rasterizer().AddVertices(MeshVertices(mesh, localToWorld));
   pass.rasterizer().AddTriangles(batch, mesh.subMeshes[static_cast<std::size_t>(subMesh)], program.get(),
                                  material->renderState());
   pass.Finish();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/data/mesh_data.h"
 #include "engine/render/render_threads.h"
 
 namespace engine {
@@ -54,14 +55,6 @@ inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
 }
 inline std::int64_t CeilDiv(std::int64_t a, std::int64_t b) { return -FloorDiv(-a, b); }
 
-inline std::uint8_t ToByte(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (!(v < 1.0f)) return 255;
-  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
-}
-
-constexpr float kInv255 = 1.0f / 255.0f;
-
 inline bool DepthPasses(CompareFunction f, float z, float stored) {
   switch (f) {
     case CompareFunction::Disabled:
@@ -83,30 +76,6 @@ inline bool DepthPasses(CompareFunction f, float z, float stored) {
       return z >= stored;
   }
   return true;
-}
-
-inline Color32 Blend(BlendMode mode, const Vector4& s, Color32 d) {
-  if (mode == BlendMode::Opaque) return Color32(ToByte(s.x), ToByte(s.y), ToByte(s.z), ToByte(s.w));
-  Vector4 dst(d.r * kInv255, d.g * kInv255, d.b * kInv255, d.a * kInv255);
-  Vector4 out;
-  switch (mode) {
-    case BlendMode::AlphaBlend:
-      out = s * s.w + dst * (1.0f - s.w);
-      break;
-    case BlendMode::Premultiplied:
-      out = s + dst * (1.0f - s.w);
-      break;
-    case BlendMode::Additive:
-      out = s + dst;
-      break;
-    case BlendMode::Multiply:
-      out = s * dst;
-      break;
-    default:
-      out = s;
-      break;
-  }
-  return Color32(ToByte(out.x), ToByte(out.y), ToByte(out.z), ToByte(out.w));
 }
 
 // The planes a clip-space point must be on the positive side of.
@@ -351,7 +320,7 @@ void Rasterizer::Impl::RasterTri(const Tri& t, int rowStart, int rowEnd) const {
       Vector4 out;
       if (!pass->Shade(frag, out)) continue;
       if (state.alphaTest && !(out.w >= state.alphaCutoff)) continue;
-      colorRow[x] = Blend(state.blend, out, colorRow[x]);
+      colorRow[x] = BlendPixel(state.blend, out, colorRow[x]);
       if (state.zWrite) stored = z;
     }
   }
@@ -371,6 +340,17 @@ void Rasterizer::Impl::RasterBand(int band) const {
     const Tri& t = tris[index];
     RasterTri(t, std::max(rowStart, static_cast<int>(t.minY)), std::min(rowEnd, static_cast<int>(t.maxY)));
   }
+}
+
+VertexInput MeshVertices(const MeshData& mesh, const Matrix4x4& localToWorld) {
+  VertexInput in;
+  in.positions = mesh.positions;
+  in.normals = mesh.normals;
+  in.colors = mesh.colors;
+  in.uv0 = mesh.uv0;
+  in.uv1 = mesh.uv1;
+  in.localToWorld = localToWorld;
+  return in;
 }
 
 Rasterizer::Rasterizer() : impl_(std::make_unique<Impl>()) {}

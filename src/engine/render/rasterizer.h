@@ -20,6 +20,8 @@
 
 namespace engine {
 
+struct MeshData;
+
 // A colour buffer and its depth buffer (one float per pixel, 0 near, 1 far),
 // row 0 at the bottom.
 struct RasterTarget {
@@ -45,6 +47,46 @@ struct VertexInput {
   std::span<const Vector2> uv1;
   Matrix4x4 localToWorld{1.0f};
 };
+
+// The channels of `mesh` as one batch, placed by `localToWorld`.
+VertexInput MeshVertices(const MeshData& mesh, const Matrix4x4& localToWorld);
+
+// A shaded channel as a byte: clamped to [0, 1] (NaN reads as 0), times 255,
+// rounded to nearest.
+inline std::uint8_t ShadedByte(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (!(v < 1.0f)) return 255;
+  return static_cast<std::uint8_t>(v * 255.0f + 0.5f);
+}
+
+inline Color32 ShadedColor32(const Vector4& c) {
+  return Color32(ShadedByte(c.x), ShadedByte(c.y), ShadedByte(c.z), ShadedByte(c.w));
+}
+
+// A shaded colour `src` written over the pixel `dst` the way `mode` blends.
+inline Color32 BlendPixel(BlendMode mode, const Vector4& src, Color32 dst) {
+  if (mode == BlendMode::Opaque) return ShadedColor32(src);
+  constexpr float k = 1.0f / 255.0f;
+  const Vector4 d(dst.r * k, dst.g * k, dst.b * k, dst.a * k);
+  Vector4 out = src;
+  switch (mode) {
+    case BlendMode::AlphaBlend:
+      out = src * src.w + d * (1.0f - src.w);
+      break;
+    case BlendMode::Premultiplied:
+      out = src + d * (1.0f - src.w);
+      break;
+    case BlendMode::Additive:
+      out = src + d;
+      break;
+    case BlendMode::Multiply:
+      out = src * d;
+      break;
+    case BlendMode::Opaque:
+      break;
+  }
+  return ShadedColor32(out);
+}
 
 struct RasterStats {
   int trianglesSubmitted = 0;

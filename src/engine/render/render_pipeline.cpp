@@ -216,16 +216,7 @@ void RenderCameraWith(Camera* camera, FrameScene& scene) {
     const FrameScene::Entry& entry = scene.entries[static_cast<std::size_t>(item.entry)];
     const MeshData& mesh = *entry.geometry.mesh;
     int& batch = batchOf[static_cast<std::size_t>(item.entry)];
-    if (batch < 0) {
-      VertexInput in;
-      in.positions = mesh.positions;
-      in.normals = mesh.normals;
-      in.colors = mesh.colors;
-      in.uv0 = mesh.uv0;
-      in.uv1 = mesh.uv1;
-      in.localToWorld = entry.geometry.localToWorld;
-      batch = raster.AddVertices(in);
-    }
+    if (batch < 0) batch = raster.AddVertices(MeshVertices(mesh, entry.geometry.localToWorld));
     auto& bound = passes[PassKey{item.material, entry.geometry.mainTexture}];
     if (!bound) {
       env.mainTexture = entry.geometry.mainTexture;

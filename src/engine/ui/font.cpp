@@ -30,6 +30,23 @@ FT_Library Library() {
   return lib;
 }
 
+// Writes a w x h coverage bitmap into the alpha of the atlas (`atlasWidth`
+// wide) at (x, y) and gives `g` that rectangle; `alphaAt(col, row)` counts
+// rows from the bottom, as the atlas does.
+template <class AlphaAt>
+void StampCoverage(Texture2D& atlas, int atlasWidth, Font::Glyph& g, int x, int y, int w, int h, AlphaAt alphaAt) {
+  std::span<Color32> px = atlas.GetRawPixels();
+  for (int row = 0; row < h; ++row)
+    for (int col = 0; col < w; ++col)
+      px[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(atlasWidth) + static_cast<std::size_t>(x + col)]
+          .a = alphaAt(col, row);
+  atlas.Apply(false);
+  g.x = x;
+  g.y = y;
+  g.width = w;
+  g.height = h;
+}
+
 std::string& PathOverride() {
   static std::string path;
   return path;
@@ -245,20 +262,10 @@ Font::Glyph Font::Rasterize(Font* source, unsigned glyphIndex, int pixelSize, bo
     }
   }
   const FT_Bitmap& b = face->glyph->bitmap;
-  std::span<Color32> px = atlas_->GetRawPixels();
-  for (int row = 0; row < h; ++row) {
+  StampCoverage(*atlas_, atlasW_, g, x, y, w, h, [&](int col, int row) {
     // FreeType rows run top-down; the atlas's row 0 is at the bottom.
-    const unsigned char* src = b.buffer + static_cast<std::ptrdiff_t>(row) * b.pitch;
-    int dy = y + (h - 1 - row);
-    for (int col = 0; col < w; ++col)
-      px[static_cast<std::size_t>(dy) * static_cast<std::size_t>(atlasW_) + static_cast<std::size_t>(x + col)].a =
-          src[col];
-  }
-  atlas_->Apply(false);
-  g.x = x;
-  g.y = y;
-  g.width = w;
-  g.height = h;
+    return b.buffer[static_cast<std::ptrdiff_t>(h - 1 - row) * b.pitch + col];
+  });
   return g;
 }
 
@@ -272,18 +279,10 @@ Font::Glyph Font::MissingBox(int pixelSize) {
   g.bearingY = static_cast<float>(h);
   int x = 0, y = 0;
   if (!Place(w, h, x, y)) return g;
-  std::span<Color32> px = atlas_->GetRawPixels();
-  for (int row = 0; row < h; ++row)
-    for (int col = 0; col < w; ++col) {
-      bool edge = row < line || row >= h - line || col < line || col >= w - line;
-      px[static_cast<std::size_t>(y + row) * static_cast<std::size_t>(atlasW_) + static_cast<std::size_t>(x + col)].a =
-          edge ? 255 : 0;
-    }
-  atlas_->Apply(false);
-  g.x = x;
-  g.y = y;
-  g.width = w;
-  g.height = h;
+  StampCoverage(*atlas_, atlasW_, g, x, y, w, h, [&](int col, int row) {
+    bool edge = row < line || row >= h - line || col < line || col >= w - line;
+    return static_cast<std::uint8_t>(edge ? 255 : 0);
+  });
   return g;
 }
 

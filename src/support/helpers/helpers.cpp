@@ -1,5 +1,6 @@
 #include "support/helpers/helpers.h"
 
+#include "engine/core/ascii_case.h"
 #include "engine/core/behaviour.h"
 #include "engine/render/renderer.h"
 #include "engine/ui/canvas.h"
@@ -7,21 +8,6 @@
 #include "engine/ui/rect_transform.h"
 
 namespace Nivo::Helpers {
-namespace {
-
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
-
 std::array<engine::Vector3, 4> Helpers::tempCorners;
 
 bool Helpers::isNonSceneObject(const engine::GameObject* go) {
@@ -46,7 +32,7 @@ engine::Transform* Helpers::FindInChildren(engine::Transform* root, const std::v
       [&](engine::GameObject* go) {
         if (found) return;
         for (const std::string& name : *names)
-          if (EqualsIgnoringAsciiCase(go->name(), name)) {
+          if (engine::EqualsIgnoringAsciiCase(go->name(), name)) {
             found = go->transform();
             return;
           }

@@ -20,17 +20,6 @@ using namespace engine;
 namespace data_tests {
 namespace {
 
-// The bundle the content build makes from content/bundles/testbundle.
-const std::string kTestBundle = std::string(CRAFT_BINARY_DIR) + "/data/AssetBundles/android/testbundle";
-
-std::vector<std::uint8_t> TestBundleEntry(const std::string& entry) {
-  std::unique_ptr<ZipArchive> zip = ZipArchive::OpenFile(kTestBundle);
-  if (!zip) return {};
-  return zip->Read(entry).value_or(std::vector<std::uint8_t>{});
-}
-
-std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
-
 class Bundles : public DataTest {
  protected:
   // A bundle file of the data folder, from entries.

@@ -14,22 +14,11 @@
 #include "engine/data/sprite.h"
 #include "engine/data/text_asset.h"
 #include "engine/data/texture2d.h"
-#include "engine/data/zip_archive.h"
 
 using namespace engine;
 
 namespace data_tests {
 namespace {
-
-const std::string kTestBundle = std::string(CRAFT_BINARY_DIR) + "/data/AssetBundles/android/testbundle";
-
-std::vector<std::uint8_t> TestBundleEntry(const std::string& entry) {
-  std::unique_ptr<ZipArchive> zip = ZipArchive::OpenFile(kTestBundle);
-  if (!zip) return {};
-  return zip->Read(entry).value_or(std::vector<std::uint8_t>{});
-}
-
-std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
 AssetFile File(const std::string& path, const std::vector<std::uint8_t>& bytes, const std::string& bundle = "b") {
   return AssetFile{AssetNameOf(path), bundle + "/" + path, bundle, AssetKindOf(path), bytes};

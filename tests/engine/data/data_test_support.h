@@ -1,6 +1,7 @@
 // Shared pieces of the data-layer tests: a world fixture with a temporary
 // read-only data folder, an in-memory asset resolver standing in for bundles,
-// and small component and data-asset types with fields of every kind.
+// the test bundle the content build makes, and small component and data-asset
+// types with fields of every kind.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "engine/data/data_asset.h"
 #include "engine/data/fields.h"
 #include "engine/data/type_registry.h"
+#include "engine/data/zip_archive.h"
 #include "testing/test_world.h"
 
 namespace data_tests {
@@ -181,6 +183,19 @@ class MemoryResolver : public engine::AssetResolver {
  private:
   std::map<std::pair<std::string, std::string>, std::vector<engine::Object*>> assets_;
 };
+
+// --- the content build's test bundle (from content/bundles/testbundle) ---
+
+inline const std::string kTestBundle = std::string(CRAFT_BINARY_DIR) + "/data/AssetBundles/android/testbundle";
+
+// One file of the test bundle; empty when the bundle or the entry is missing.
+inline std::vector<std::uint8_t> TestBundleEntry(const std::string& entry) {
+  std::unique_ptr<engine::ZipArchive> zip = engine::ZipArchive::OpenFile(kTestBundle);
+  if (!zip) return {};
+  return zip->Read(entry).value_or(std::vector<std::uint8_t>{});
+}
+
+inline std::vector<std::uint8_t> Text(const std::string& text) { return {text.begin(), text.end()}; }
 
 // --- the fixture ---
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/core/log.h"
+#include "fuzz/image_writers.h"
 
 namespace engine {
 namespace {
@@ -65,17 +66,8 @@ std::vector<uint8_t> ReferencePngRgbaTopFirst(const std::vector<uint8_t>& png, i
 // Writes a PNG with libpng's simplified writer from top-first rows.
 std::vector<uint8_t> WriteReferencePng(int width, int height, png_uint_32 format, const void* pixels,
                                        const void* colormap = nullptr, int colormapEntries = 0) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = static_cast<png_uint_32>(width);
-  image.height = static_cast<png_uint_32>(height);
-  image.format = format;
-  image.colormap_entries = static_cast<png_uint_32>(colormapEntries);
-  png_alloc_size_t size = 0;
-  EXPECT_TRUE(png_image_write_to_memory(&image, nullptr, &size, 0, pixels, 0, colormap));
-  std::vector<uint8_t> out(size);
-  EXPECT_TRUE(png_image_write_to_memory(&image, out.data(), &size, 0, pixels, 0, colormap));
-  out.resize(size);
+  std::vector<uint8_t> out = fixtures::LibpngFile(width, height, format, pixels, colormap, colormapEntries);
+  EXPECT_FALSE(out.empty()) << "libpng refused to write the reference file";
   return out;
 }
 
@@ -98,35 +90,6 @@ std::vector<uint8_t> WriteInterlacedRgbPng(int width, int height, const std::vec
   png_set_rows(png, info, rows.data());
   png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
   png_destroy_write_struct(&png, &info);
-  return out;
-}
-
-// A JPEG written with libjpeg directly from top-first rows of `components`
-// bytes per pixel in colour space `space`.
-std::vector<uint8_t> WriteReferenceJpeg(int width, int height, int components, J_COLOR_SPACE space,
-                                        const std::vector<uint8_t>& pixels) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr err;
-  cinfo.err = jpeg_std_error(&err);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = components;
-  cinfo.in_color_space = space;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 95, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW row = const_cast<uint8_t*>(&pixels[static_cast<size_t>(cinfo.next_scanline) * width * components]);
-    jpeg_write_scanlines(&cinfo, &row, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<uint8_t> out(buffer, buffer + size);
-  std::free(buffer);
   return out;
 }
 
@@ -261,7 +224,7 @@ TEST_F(ImageCodecTest, JpegGreyAndAdobeCmykDecodeToRgba) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 16; ++x) grey[y * 16 + x] = static_cast<uint8_t>(y < 4 ? 40 : 220);  // top dark
   ImageData decoded;
-  ASSERT_TRUE(DecodeImage(WriteReferenceJpeg(16, 8, 1, JCS_GRAYSCALE, grey), decoded, "grey.jpg"));
+  ASSERT_TRUE(DecodeImage(fixtures::LibjpegFile(16, 8, 1, JCS_GRAYSCALE, grey, 95), decoded, "grey.jpg"));
   EXPECT_NEAR(Pixel(decoded, 3, 0)[0], 220, 6);  // bottom row
   EXPECT_NEAR(Pixel(decoded, 3, 7)[2], 40, 6);   // top row
   EXPECT_EQ(Pixel(decoded, 3, 7)[3], 255);
@@ -269,7 +232,7 @@ TEST_F(ImageCodecTest, JpegGreyAndAdobeCmykDecodeToRgba) {
   // Adobe-style CMYK stores ink inverted: pure red is C=255 M=0 Y=0 K=255.
   std::vector<uint8_t> cmyk;
   for (int i = 0; i < 16 * 16; ++i) cmyk.insert(cmyk.end(), {255, 0, 0, 255});
-  ASSERT_TRUE(DecodeImage(WriteReferenceJpeg(16, 16, 4, JCS_CMYK, cmyk), decoded, "cmyk.jpg"));
+  ASSERT_TRUE(DecodeImage(fixtures::LibjpegFile(16, 16, 4, JCS_CMYK, cmyk, 95), decoded, "cmyk.jpg"));
   EXPECT_NEAR(Pixel(decoded, 5, 5)[0], 255, 6);
   EXPECT_NEAR(Pixel(decoded, 5, 5)[1], 0, 6);
   EXPECT_NEAR(Pixel(decoded, 5, 5)[2], 0, 6);
