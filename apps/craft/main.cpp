@@ -5,13 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "boot_loader.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
+#include "engine/core/world.h"
 #include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
 #include "engine/data/type_registry.h"
+#include "engine/physics/physics_types.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
@@ -28,10 +29,10 @@ void Boot() {
   engine::Debug::Log("craft: started");
   engine::RegisterAssetLoaders();
   engine::RegisterRenderTypes();
+  engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
   RegisterSupportTypes();
   RegisterGameTypes();
-  engine::TypeRegistry::RegisterComponent<BootLoader>();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   // A boot scene that exists but can't be read is logged by SceneManager.
@@ -63,5 +64,7 @@ int main(int argc, char** argv) {
   }
   int code = runner.Run(Boot);
   engine::Debug::Log("craft: stopped after " + std::to_string(runner.framesRun()) + " frames");
+  // Tear the world down while everything it reaches still exists.
+  engine::World::Reset();
   return code;
 }

@@ -254,7 +254,10 @@ void GameManager::Awake() {
   // A manager that replaces another finds the bundle already open.
   for (engine::AssetBundle* open : engine::AssetBundle::GetAllLoadedAssetBundles())
     if (Nivo::Txt::LowerInvariant(open->name()) == Nivo::Txt::LowerInvariant(sharedAssetBundle)) sharedBundle = open;
-  if (!sharedBundle) sharedBundle = engine::AssetBundle::LoadFromFile(path);
+  if (!sharedBundle) {
+    sharedBundle = engine::AssetBundle::LoadFromFile(path);
+    if (sharedBundle) engine::Debug::Log("Opened shared asset bundle: " + path);
+  }
   if (!sharedBundle) engine::Debug::LogError("Couldn't load shared asset bundle: " + sharedAssetBundle);
 }
 

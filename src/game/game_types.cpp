@@ -15,6 +15,7 @@
 #include "game/manage_bundle.h"
 #include "game/model_item.h"
 #include "game/portrait.h"
+#include "game/remote_config_placeholder.h"
 #include "game/rewarder.h"
 #include "game/rotate_on_drag.h"
 #include "game/scene_loader.h"
@@ -54,4 +55,6 @@ void RegisterGameTypes() {
   TypeRegistry::RegisterComponent<SceneLoader>();
   TypeRegistry::RegisterComponent<ManageBundle>();
   TypeRegistry::RegisterComponent<LoadingScreenshot>();
+  // Stands where the remote configuration goes.
+  TypeRegistry::RegisterComponent<RemoteConfigPlaceholder>();
 }

@@ -86,6 +86,14 @@ engine::Routine GameManager::CreateLevelCR(int levelToCreate, SequenceMode mode,
     }
   }
   loadedLevelIndex = entryIndex;
+  {
+    const char* modeName = engine::EnumName(mode);
+    engine::Debug::Log("Building level " + std::to_string(levelToCreate) + ": " +
+                       list[static_cast<std::size_t>(entryIndex)].GetName() + " (entry " + std::to_string(entryIndex) +
+                       " of the list " + allLevels[static_cast<std::size_t>(set)].name + ", loop " +
+                       std::to_string(loopAmount) + (doDryRun ? ", dry run" : "") + "), then " +
+                       (modeName ? modeName : "?"));
+  }
 
   // The previous level scene goes first. A load a stopped build asked for
   // may still be on its way: its scene is recorded, so wait for it.
@@ -147,6 +155,7 @@ engine::Routine GameManager::CreateLevelCR(int levelToCreate, SequenceMode mode,
 
   SetupLevel(loopAmount);
 
+  engine::Debug::Log("Level " + std::to_string(levelToCreate) + " built: " + entry.GetName());
   OnShowLevel.Raise(levelToCreate);
   busy.Release();
   if (mode == SequenceMode::Menu)

@@ -205,6 +205,7 @@ engine::Routine SceneLoader::UnloadSceneCR(std::string sceneToUnload, std::funct
     engine::AsyncOperationPtr operation = engine::SceneManager::UnloadSceneAsync(scene);
     if (operation) co_await operation;
   }
+  if (verbose) engine::Debug::Log("Unloaded scene: " + sceneToUnload);
   unloadRunning_ = false;
   running = false;
   --unloadingScene;

@@ -1,5 +1,7 @@
 #include "game/steps.h"
 
+#include <cstdio>
+
 #include "engine/anim/tween_transform.h"
 #include "engine/anim/tweens.h"
 #include "engine/core/log.h"
@@ -114,6 +116,10 @@ engine::Routine Steps::GoToNextStepCR(float delay) {
       !(beforeNext && beforeNext->camSnapOut)) {
     CameraSettings from = CameraBlender::CaptureSettings(previousCamera.get());
     CameraSettings to = CameraBlender::CaptureSettings(nextCamera);
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.2f", static_cast<double>(camerasBlendDuration * next->camBlendDurationMult));
+    engine::Debug::Log("Camera blend into step " + std::to_string(currentStep) + ": " + next->gameObject()->name() +
+                       " over " + seconds + " s");
     StartCoroutine(BlendCR(nextCamera, from, to, next->camBlendDurationMult));
   }
 
@@ -131,7 +137,9 @@ engine::Routine Steps::BlendCR(engine::Ref<engine::Camera> cam, CameraSettings f
     const float e = 1.0f - (1.0f - s) * (1.0f - s);
     CameraBlender::LerpSettings(from, to, cam.get(), e);
     if (e >= 1.0f) {
-      if (Game::Step* current = GetCurrentStep()) current->CameraBlendDone();
+      Game::Step* current = GetCurrentStep();
+      engine::Debug::Log("Camera blend done: " + (current ? current->gameObject()->name() : std::string("no step")));
+      if (current) current->CameraBlendDone();
       co_return;
     }
     co_await engine::NextFrame{};

@@ -32,7 +32,7 @@ class CraftBoot : public ::testing::Test {
 };
 
 TEST_F(CraftBoot, TheBootSceneLoadsFromTheDataFolderAndLoadsMain) {
-  RunResult r = RunCraft("--headless --frames 5 --data " + std::string(CRAFT_BINARY_DIR) + "/data --persistent " + dir_);
+  RunResult r = RunCraft("--headless --frames 40 --data " + std::string(CRAFT_BINARY_DIR) + "/data --persistent " + dir_);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::size_t boot = r.output.find("[info] Scene loaded: boot\n");
   const std::size_t main = r.output.find("[info] Scene loaded: main\n");
@@ -40,7 +40,7 @@ TEST_F(CraftBoot, TheBootSceneLoadsFromTheDataFolderAndLoadsMain) {
   ASSERT_NE(main, std::string::npos) << r.output;
   EXPECT_LT(boot, main);
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
-  EXPECT_NE(r.output.find("stopped after 5 frames"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("stopped after 40 frames"), std::string::npos) << r.output;
 }
 
 TEST_F(CraftBoot, WithoutContentTheMissingBootSceneIsLoggedAndTheGameStillRuns) {
