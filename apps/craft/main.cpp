@@ -35,6 +35,8 @@ void Boot() {
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
+  engine::SceneManager::sceneUnloaded.Add(
+      [](engine::Scene* scene) { engine::Debug::Log("Scene unloaded: " + scene->name()); });
   // A boot scene that exists but can't be read is logged by SceneManager.
   if (!engine::SceneManager::SceneExists("boot"))
     engine::Debug::LogError("craft: there is no boot scene in the data folder " +

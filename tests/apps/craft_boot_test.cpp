@@ -32,7 +32,7 @@ class CraftBoot : public ::testing::Test {
 };
 
 TEST_F(CraftBoot, TheBootSceneLoadsFromTheDataFolderAndLoadsMain) {
-  RunResult r = RunCraft("--headless --frames 40 --data " + std::string(CRAFT_BINARY_DIR) + "/data --persistent " + dir_);
+  RunResult r = RunCraft("--headless --frames 40 --screen 90x160 --data " + std::string(CRAFT_BINARY_DIR) + "/data --persistent " + dir_);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   const std::size_t boot = r.output.find("[info] Scene loaded: boot\n");
   const std::size_t main = r.output.find("[info] Scene loaded: main\n");

@@ -30,7 +30,7 @@ std::string TempDir() {
 
 TEST(CraftCli, RunsHeadlessForAGivenNumberOfFramesAndExitsZero) {
   std::string persistent = TempDir();
-  RunResult r = RunCraft("--headless --frames 30 --persistent " + persistent);
+  RunResult r = RunCraft("--headless --frames 30 --screen 90x160 --persistent " + persistent);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
   std::filesystem::remove_all(persistent);
@@ -38,7 +38,7 @@ TEST(CraftCli, RunsHeadlessForAGivenNumberOfFramesAndExitsZero) {
 
 TEST(CraftCli, SecondsAreTurnedIntoFrames) {
   std::string persistent = TempDir();
-  RunResult r = RunCraft("--headless --seconds 0.5 --persistent " + persistent);
+  RunResult r = RunCraft("--headless --seconds 0.5 --screen 90x160 --persistent " + persistent);
   EXPECT_EQ(r.exitCode, 0) << r.output;
   EXPECT_NE(r.output.find("stopped after 30 frames"), std::string::npos) << r.output;
   std::filesystem::remove_all(persistent);
