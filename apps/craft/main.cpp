@@ -17,6 +17,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "engine/anim/anim_types.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
 
@@ -31,6 +32,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterAnimTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(
