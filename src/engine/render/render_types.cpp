@@ -5,6 +5,7 @@
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_filter.h"
+#include "engine/render/mesh_outline.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/skinned_mesh_renderer.h"
 #include "engine/render/sprite_renderer.h"
@@ -21,6 +22,7 @@ void RegisterRenderTypes() {
   TypeRegistry::RegisterComponent<Camera>();
   TypeRegistry::RegisterComponent<TrailRenderer>();
   TypeRegistry::RegisterComponent<LineRenderer>();
+  TypeRegistry::RegisterComponent<MeshOutline>();
 }
 
 }  // namespace engine
