@@ -11,6 +11,7 @@
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/horizontal_layout_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/sliced_filled_image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/mask.h"
@@ -33,6 +34,7 @@ void RegisterUITypes() {
   TypeRegistry::RegisterComponent<CanvasGroup>();
   TypeRegistry::RegisterComponent<GraphicRaycaster>();
   TypeRegistry::RegisterComponent<Image>();
+  TypeRegistry::RegisterComponent<SlicedFilledImage>();
   TypeRegistry::RegisterComponent<RawImage>();
   TypeRegistry::RegisterComponent<Text>();
   TypeRegistry::RegisterComponent<Mask>();
