@@ -15,6 +15,7 @@
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/mesh_effects.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -35,6 +36,8 @@ void RegisterUITypes() {
   TypeRegistry::RegisterComponent<GraphicRaycaster>();
   TypeRegistry::RegisterComponent<Image>();
   TypeRegistry::RegisterComponent<SlicedFilledImage>();
+  TypeRegistry::RegisterComponent<Shadow>();
+  TypeRegistry::RegisterComponent<Outline>();
   TypeRegistry::RegisterComponent<RawImage>();
   TypeRegistry::RegisterComponent<Text>();
   TypeRegistry::RegisterComponent<Mask>();
