@@ -7,6 +7,7 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/floating_text.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/horizontal_layout_group.h"
@@ -38,6 +39,8 @@ void RegisterUITypes() {
   TypeRegistry::RegisterComponent<SlicedFilledImage>();
   TypeRegistry::RegisterComponent<Shadow>();
   TypeRegistry::RegisterComponent<Outline>();
+  TypeRegistry::RegisterComponent<FloatingTextManager>();
+  TypeRegistry::RegisterComponent<FloatingText>();
   TypeRegistry::RegisterComponent<RawImage>();
   TypeRegistry::RegisterComponent<Text>();
   TypeRegistry::RegisterComponent<Mask>();
