@@ -6,6 +6,8 @@
 #include "engine/anim/particle_system.h"
 #include "engine/anim/particle_system_renderer.h"
 #include "engine/core/game_object.h"
+#include "engine/core/math/matrix.h"
+#include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
@@ -373,6 +375,143 @@ TEST_F(ParticleDrawing, BillboardsAreSortedBackToFront) {
   EXPECT_EQ(mid.b, 0);
   EXPECT_EQ(ScreenPixel(31 + 6, 31).b, 255) << "the far one shows beside the near one";
   EXPECT_EQ(ScreenPixel(31 + 9, 31).b, 0) << "a size-10 quad";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Particles, ShapesPlaceAndAimTheirParticles) {
+  Mesh* quad = World::Get().CreateAsset<Mesh>("quad");
+  quad->set_vertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
+  quad->set_triangles(std::vector<int>{0, 1, 2, 0, 2, 3});
+  quad->RecalculateNormals();
+  struct Case {
+    ParticleSystemShapeType type;
+    bool (*inside)(const Vector3& p, const Vector3& dir);
+  };
+  const Case cases[] = {
+      {ParticleSystemShapeType::Sphere,
+       [](const Vector3& p, const Vector3& d) { return glm::length(p) <= 2.0f + 1e-4f && glm::dot(p, d) >= -1e-4f; }},
+      {ParticleSystemShapeType::Hemisphere,
+       [](const Vector3& p, const Vector3& d) { return glm::length(p) <= 2.0f + 1e-4f && p.z >= -1e-4f && d.z >= -1e-4f; }},
+      {ParticleSystemShapeType::Cone,
+       [](const Vector3& p, const Vector3& d) {
+         return std::fabs(p.z) < 1e-5f && std::hypot(p.x, p.y) <= 2.0f + 1e-4f && d.z >= std::cos(0.5236f) - 1e-4f;
+       }},
+      {ParticleSystemShapeType::Box,
+       [](const Vector3& p, const Vector3& d) {
+         return std::fabs(p.x) <= 1.5f && std::fabs(p.y) <= 0.5f && std::fabs(p.z) <= 0.5f && d.z > 0.999f;
+       }},
+      {ParticleSystemShapeType::Circle,
+       [](const Vector3& p, const Vector3& d) {
+         return std::fabs(p.z) < 1e-5f && glm::length(p) <= 2.0f + 1e-4f && std::fabs(d.z) < 1e-5f;
+       }},
+      {ParticleSystemShapeType::Edge,
+       [](const Vector3& p, const Vector3& d) {
+         return std::fabs(p.y) < 1e-5f && std::fabs(p.z) < 1e-5f && std::fabs(p.x) <= 2.0f && d.y > 0.999f;
+       }},
+      {ParticleSystemShapeType::Mesh,
+       [](const Vector3& p, const Vector3& d) {
+         return std::fabs(p.z) < 1e-5f && std::fabs(p.x) <= 1.0f + 1e-4f && std::fabs(p.y) <= 1.0f + 1e-4f &&
+                std::fabs(std::fabs(d.z) - 1.0f) < 1e-4f;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.type));
+    ParticleSystem* ps = Make();
+    ps->main.startSpeed = 1.0f;
+    ps->shape.shapeType = c.type;
+    ps->shape.radius = 2.0f;
+    ps->shape.angle = 30.0f;
+    ps->shape.scale = c.type == ParticleSystemShapeType::Box ? Vector3(3, 1, 1) : Vector3(1);
+    ps->shape.mesh = quad;
+    ps->Emit(200);
+    std::vector<Particle> out;
+    ASSERT_EQ(ps->GetParticles(out), 200);
+    Vector3 lo(1e9f), hi(-1e9f);
+    for (const Particle& p : out) {
+      ASSERT_TRUE(c.inside(p.position, p.velocity)) << p.position.x << ", " << p.position.y << ", " << p.position.z;
+      lo = glm::min(lo, p.position);
+      hi = glm::max(hi, p.position);
+    }
+    EXPECT_GT(glm::length(hi - lo), 1.0f) << "spread over the shape, not piled on a point";
+    Object::DestroyImmediate(ps->gameObject());
+  }
+}
+
+TEST_F(Particles, OverLifetimeModulesAndTextureSheet) {
+  ParticleSystem* ps = Make();
+  ps->main.startLifetime = 2.0f;
+  ps->main.startSize = 2.0f;
+  ps->shape.enabled = false;
+  ps->colorOverLifetime.enabled = true;
+  Gradient fade;
+  fade.SetKeys({{Color(1, 1, 1), 0.0f}, {Color(1, 0, 0), 1.0f}}, {{1.0f, 0.0f}, {0.0f, 1.0f}});
+  ps->colorOverLifetime.color = MinMaxGradient(fade);
+  ps->sizeOverLifetime.enabled = true;
+  ps->sizeOverLifetime.size = MinMaxCurve(1.0f, AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f));
+  ps->velocityOverLifetime.enabled = true;
+  ps->velocityOverLifetime.x = 2.0f;
+  ps->textureSheetAnimation.enabled = true;
+  ps->textureSheetAnimation.numTilesX = 2;
+  ps->textureSheetAnimation.numTilesY = 2;
+  ps->Emit(1);
+  std::vector<Particle> p;
+  ps->GetParticles(p);
+  EXPECT_EQ(ps->GetTextureSheetRect(p[0]), Vector4(0.0f, 0.5f, 0.5f, 0.5f)) << "frame 0: the top left tile";
+  ps->Play();
+  StepFrames(10, 0.1);  // half its life
+  ps->GetParticles(p);
+  EXPECT_NEAR(p[0].position.x, 2.0f, 1e-4f);
+  EXPECT_NEAR(ps->GetCurrentSize(p[0]), 1.0f, 1e-4f);
+  Color c = ps->GetCurrentColor(p[0]);
+  EXPECT_NEAR(c.a, 0.5f, 1e-4f);
+  EXPECT_NEAR(c.g, 0.5f, 1e-4f);
+  EXPECT_EQ(ps->GetTextureSheetRect(p[0]), Vector4(0.0f, 0.0f, 0.5f, 0.5f)) << "frame 2: the bottom left tile";
+}
+
+TEST_F(Particles, SimulationSpaceDelayPrewarmAndDistance) {
+  // Local particles ride along with the system; world ones stay behind.
+  ParticleSystem* local = Make("Local");
+  ParticleSystem* world = Make("World");
+  world->main.simulationSpace = ParticleSystemSimulationSpace::World;
+  for (ParticleSystem* ps : {local, world}) {
+    ps->shape.enabled = false;
+    ps->Emit(1);
+    ps->transform()->set_position(Vector3(3, 0, 0));
+  }
+  std::vector<Particle> p;
+  local->GetParticles(p);
+  EXPECT_EQ(Mat4::MultiplyPoint3x4(local->SimulationToWorld(), p[0].position), Vector3(3, 0, 0));
+  world->GetParticles(p);
+  EXPECT_EQ(Mat4::MultiplyPoint3x4(world->SimulationToWorld(), p[0].position), Vector3(0, 0, 0));
+
+  ParticleSystem* late = Make("Late");
+  late->main.startDelay = 0.5f;
+  late->emission.SetBursts({ParticleSystem::Burst(0.0f, 4.0f)});
+  late->Play();
+  StepFrames(4, 0.1);
+  EXPECT_EQ(late->particleCount(), 0);
+  StepFrames(2, 0.1);
+  EXPECT_EQ(late->particleCount(), 4);
+
+  ParticleSystem* warm = Make("Warm");
+  warm->main.prewarm = true;
+  warm->emission.rateOverTime = 10.0f;
+  warm->Play();
+  EXPECT_EQ(warm->particleCount(), 10) << "a loop's worth already there";
+
+  ParticleSystem* moving = Make("Moving");
+  moving->emission.rateOverDistance = 5.0f;
+  moving->main.simulationSpace = ParticleSystemSimulationSpace::World;
+  moving->Play();
+  Step();
+  for (int i = 1; i <= 4; ++i) {
+    moving->transform()->set_position(Vector3(static_cast<float>(i), 0, 0));
+    Step();
+  }
+  EXPECT_EQ(moving->particleCount(), 20) << "five per unit travelled";
 }
 
 }  // namespace
