@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
+#include "engine/render/camera.h"
 #include "engine/physics/physics.h"
 #include "engine/render/render_fixture.h"
 #include "engine/render/renderer.h"
@@ -512,6 +513,58 @@ TEST_F(Particles, SimulationSpaceDelayPrewarmAndDistance) {
     Step();
   }
   EXPECT_EQ(moving->particleCount(), 20) << "five per unit travelled";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Particles, StretchedMeshAndTrailGeometry) {
+  GameObject* camGo = GameObject::Create("Main Camera");
+  camGo->set_tag("MainCamera");
+  camGo->transform()->set_position(Vector3(0, 0, -10));
+  camGo->AddComponent<Camera>();
+  ParticleSystem* ps = Make();
+  ps->shape.enabled = false;
+  ps->main.startSize = 1.0f;
+  ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
+  auto* r = ps->gameObject()->AddComponent<ParticleSystemRenderer>();
+  ParticleSystem::EmitParams up;
+  up.set_velocity(Vector3(0, 4, 0));
+  ps->Emit(up, 1);
+  RenderGeometry g;
+
+  r->renderMode = ParticleSystemRenderMode::Stretch;
+  r->lengthScale = 2.0f;
+  r->velocityScale = 0.5f;
+  ASSERT_TRUE(r->GetRenderGeometry(g));
+  Bounds b = g.worldBounds;
+  EXPECT_NEAR(b.size().y, 2.0f * 1.0f + 4.0f * 0.5f, 1e-4f) << "stretched along its velocity";
+  EXPECT_NEAR(b.size().x, 1.0f, 1e-4f);
+
+  Mesh* tri = World::Get().CreateAsset<Mesh>("tri");
+  tri->set_vertices({{0, 0, 0}, {0, 1, 0}, {1, 0, 0}});
+  tri->set_triangles(std::vector<int>{0, 1, 2});
+  r->renderMode = ParticleSystemRenderMode::Mesh;
+  r->mesh = tri;
+  ASSERT_TRUE(r->GetRenderGeometry(g));
+  EXPECT_EQ(g.mesh->positions.size(), 3u);
+  EXPECT_EQ(g.mesh->subMeshes[0].size(), 3u);
+
+  // Trails: points laid as the particle moves, drawn with the second material.
+  r->renderMode = ParticleSystemRenderMode::Billboard;
+  ps->trails.enabled = true;
+  ps->trails.minVertexDistance = 0.1f;
+  ps->trails.lifetime = 1.0f;
+  r->set_trailMaterial(ParticleSystemRenderer::DefaultMaterial());
+  ps->Play();
+  StepFrames(5, 0.05);
+  std::vector<Vector3> points;
+  EXPECT_EQ(ps->GetTrailPoints(0, points), 5);
+  EXPECT_GT(points.front().y, points.back().y) << "head first";
+  ASSERT_TRUE(r->GetRenderGeometry(g));
+  ASSERT_EQ(g.mesh->subMeshes.size(), 2u);
+  EXPECT_EQ(g.mesh->subMeshes[1].size(), 4u * 6u) << "a ribbon of four segments";
 }
 
 }  // namespace
