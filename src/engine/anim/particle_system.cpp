@@ -764,6 +764,14 @@ void ParticleSystem::Kill(std::size_t index) {
 }
 
 void ParticleSystem::FireSubEmitters(ParticleSystemSubEmitterType type, const Particle& p) {
+  // Sub-emitters that name each other in a ring would feed each other
+  // forever: a chain stops a few systems deep.
+  static int depth = 0;
+  if (depth >= 4) return;
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
   const Vector3 world = Mat4::MultiplyPoint3x4(SimulationToWorld(), p.position);
   for (const SubEmitter& se : subEmitters.subEmitters) {
     ParticleSystem* sub = se.emitter.get();

@@ -294,6 +294,15 @@ TEST_F(Particles, SubEmittersFireOnDeath) {
   EXPECT_EQ(ps->particleCount(), 0);
   EXPECT_EQ(sparks->particleCount(), 12);
   EXPECT_TRUE(sparks->isPlaying()) << "the sub-emitter ages what it was given";
+
+  // Two systems that spawn each other at birth stop after a few rounds.
+  ParticleSystem* a = Make("A");
+  ParticleSystem* b = Make("B");
+  a->subEmitters.enabled = b->subEmitters.enabled = true;
+  a->subEmitters.AddSubEmitter(b, ParticleSystemSubEmitterType::Birth, 1);
+  b->subEmitters.AddSubEmitter(a, ParticleSystemSubEmitterType::Birth, 1);
+  a->Emit(1);
+  EXPECT_LE(a->particleCount() + b->particleCount(), 6);
 }
 
 TEST_F(Particles, BadSettingsAreLoggedOnceAndMakeNothing) {
