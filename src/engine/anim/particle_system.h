@@ -96,6 +96,13 @@ class ParticleSystem : public Behaviour {
     bool playOnAwake = true;
     int maxParticles = 1000;
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
+
+    float startSizeMultiplier() const { return startSize.multiplier(); }
+    void set_startSizeMultiplier(float m) { startSize.set_multiplier(m); }
+    float startLifetimeMultiplier() const { return startLifetime.multiplier(); }
+    void set_startLifetimeMultiplier(float m) { startLifetime.set_multiplier(m); }
+    float startSpeedMultiplier() const { return startSpeed.multiplier(); }
+    void set_startSpeedMultiplier(float m) { startSpeed.set_multiplier(m); }
   };
 
   struct Burst {

@@ -204,7 +204,9 @@ TEST_F(Particles, TheSameSeedGivesTheSameParticles) {
   ParticleSystem* ps = Make();
   ps->randomSeed = 11;
   ps->emission.SetBursts({ParticleSystem::Burst(0.0f, 3.0f)});
-  ps->main.startSpeed = 2.0f;
+  ps->main.startSpeed = MinMaxCurve(1.0f, 2.0f);
+  ps->main.set_startSpeedMultiplier(4.0f);  // scales both ends
+  EXPECT_EQ(ps->main.startSpeed.constantMin, 2.0f);
   ps->Simulate(0.5f);
   EXPECT_TRUE(ps->isPaused());
   EXPECT_EQ(ps->particleCount(), 3);
