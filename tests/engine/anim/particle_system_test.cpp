@@ -579,3 +579,81 @@ TEST_F(Particles, StretchedMeshAndTrailGeometry) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Particles, StopActionsRunWhenTheLastParticleIsGone) {
+  for (ParticleSystemStopAction action : {ParticleSystemStopAction::Disable, ParticleSystemStopAction::Destroy}) {
+    SCOPED_TRACE(static_cast<int>(action));
+    ParticleSystem* ps = Make();
+    Ref<GameObject> go = ps->gameObject();
+    ps->main.loop = false;
+    ps->main.duration = 0.1f;
+    ps->main.startLifetime = 0.2f;
+    ps->main.stopAction = action;
+    ps->emission.SetBursts({ParticleSystem::Burst(0.0f, 2.0f)});
+    ps->Play();
+    StepFrames(2, 0.05);
+    ASSERT_TRUE(go);
+    EXPECT_TRUE(go->activeSelf()) << "not while particles live";
+    StepFrames(4, 0.05);
+    if (action == ParticleSystemStopAction::Disable) {
+      ASSERT_TRUE(go);
+      EXPECT_FALSE(go->activeSelf());
+    } else {
+      EXPECT_FALSE(go) << "destroyed";
+    }
+  }
+}
+
+TEST_F(Particles, NoiseDriftsParticlesAndCollisionsHonourLayersAndKillSpeed) {
+  ParticleSystem* calm = Make("Calm");
+  ParticleSystem* windy = Make("Windy");
+  windy->noise.enabled = true;
+  windy->noise.strength = 2.0f;
+  for (ParticleSystem* ps : {calm, windy}) {
+    ps->shape.enabled = false;
+    ps->Emit(1);
+    ps->Play();
+  }
+  Step(20);
+  std::vector<Particle> p;
+  calm->GetParticles(p);
+  EXPECT_EQ(p[0].position, Vector3(0.0f));
+  windy->GetParticles(p);
+  EXPECT_GT(glm::length(p[0].position), 0.01f);
+
+  Physics::set_gravity(Vector3(0.0f));
+  GameObject* wall = GameObject::Create("Wall");
+  wall->set_layer(8);
+  wall->transform()->set_position(Vector3(0, 0, 1));
+  wall->AddComponent<BoxCollider>()->set_size(Vector3(4, 4, 0.2f));
+  auto shoot = [&](int mask, float killSpeed) {
+    ParticleSystem* ps = Make("Shot");
+    ps->main.startLifetime = 2.0f;
+    ps->main.startSize = 0.0f;
+    ps->main.startSpeed = 5.0f;
+    ps->shape.angle = 0.0f;
+    ps->shape.radius = 0.0f;
+    ps->collision.enabled = true;
+    ps->collision.type = ParticleSystemCollisionType::World;
+    ps->collision.collidesWith = mask;
+    ps->collision.bounce = 0.1f;
+    ps->collision.minKillSpeed = killSpeed;
+    ps->Emit(1);
+    ps->Play();
+    StepFrames(20, 1.0 / 60.0);
+    std::vector<Particle> out;
+    ps->GetParticles(out);
+    return out;
+  };
+  auto through = shoot(~(1 << 8), 0.0f);
+  ASSERT_EQ(through.size(), 1u);
+  EXPECT_GT(through[0].position.z, 1.0f) << "a layer left out of the mask is passed through";
+  auto bounced = shoot(1 << 8, 0.0f);
+  ASSERT_EQ(bounced.size(), 1u);
+  EXPECT_LT(bounced[0].velocity.z, 0.0f);
+  EXPECT_TRUE(shoot(1 << 8, 1.0f).empty()) << "slower than the kill speed after the hit";
+}
+
+}  // namespace
