@@ -18,6 +18,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "engine/anim/anim_types.h"
+#include "engine/render/game_shaders.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
 
@@ -33,6 +34,7 @@ void Boot() {
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
   engine::RegisterAnimTypes();
+  engine::RegisterGameShaders();
   RegisterSupportTypes();
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(
