@@ -657,3 +657,41 @@ TEST_F(Particles, NoiseDriftsParticlesAndCollisionsHonourLayersAndKillSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Particles, SimulationSpeedAndScalingMode) {
+  ParticleSystem* fast = Make("Fast");
+  fast->main.simulationSpeed = 2.0f;
+  fast->main.startLifetime = 1.0f;
+  fast->main.loop = false;
+  fast->emission.SetBursts({ParticleSystem::Burst(0.0f, 1.0f)});
+  fast->Play();
+  StepFrames(4, 0.1);  // 0.8 s of its clock
+  EXPECT_EQ(fast->particleCount(), 1);
+  StepFrames(2, 0.1);
+  EXPECT_EQ(fast->particleCount(), 0) << "twice as fast: gone after half a second";
+
+  // Local-space particles under a scaled parent: Hierarchy takes the whole
+  // scale, Local only the system's own, Shape none.
+  GameObject* parent = GameObject::Create("Parent");
+  parent->transform()->set_localScale(Vector3(2.0f));
+  struct Case {
+    ParticleSystemScalingMode mode;
+    float x;
+  };
+  for (Case c : {Case{ParticleSystemScalingMode::Hierarchy, 2.0f}, Case{ParticleSystemScalingMode::Local, 1.0f},
+                 Case{ParticleSystemScalingMode::Shape, 1.0f}}) {
+    ParticleSystem* ps = Make();
+    ps->transform()->SetParent(parent->transform(), false);
+    ps->main.scalingMode = c.mode;
+    ParticleSystem::EmitParams at;
+    at.set_position(Vector3(1, 0, 0));
+    ps->Emit(at, 1);
+    std::vector<Particle> p;
+    ps->GetParticles(p);
+    EXPECT_NEAR(Mat4::MultiplyPoint3x4(ps->SimulationToWorld(), p[0].position).x, c.x, 1e-5f);
+  }
+}
+
+}  // namespace
