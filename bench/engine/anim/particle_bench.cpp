@@ -65,7 +65,7 @@ void BM_PlainLoop10kPoints(benchmark::State& state) {
 }
 
 // 10,000 particles spread through the view of a camera 6 units away.
-ParticleSystem* BuildSystem(bool draw) {
+ParticleSystem* BuildSystem(bool draw, float size = 0.055f) {
   World::Reset();
   Log::SetMinimumLevel(LogLevel::Error);
   Screen::SetResolution(1125, 2436);
@@ -78,7 +78,7 @@ ParticleSystem* BuildSystem(bool draw) {
   ps->main.maxParticles = kParticles;
   ps->main.startLifetime = 1e6f;
   ps->main.startSpeed = MinMaxCurve(0.0f, 0.3f);
-  ps->main.startSize = MinMaxCurve(0.03f, 0.08f);
+  ps->main.startSize = MinMaxCurve(size * 0.55f, size * 1.45f);
   ps->main.gravityModifier = 0.01f;
   ps->main.simulationSpace = ParticleSystemSimulationSpace::World;
   ps->emission.rateOverTime = 0.0f;
@@ -111,6 +111,13 @@ void BM_SimulateAndDraw10kParticles(benchmark::State& state) {
   state.counters["live"] = ps->particleCount();
 }
 
+// The same with particles of about two pixels: the cost per particle
+// without the filling.
+void BM_SimulateAndDraw10kTinyParticles(benchmark::State& state) {
+  BuildSystem(true, 0.005f);
+  Measure(state, [] { World::Get().Frame(kFrame); });
+}
+
 // The billboards alone: sorted and built into one mesh, not drawn.
 void BM_Build10kBillboards(benchmark::State& state) {
   ParticleSystem* ps = BuildSystem(true);
@@ -134,5 +141,6 @@ void BM_EmptyFrame(benchmark::State& state) {
 BENCHMARK(BM_PlainLoop10kPoints)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Simulate10kParticles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SimulateAndDraw10kParticles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SimulateAndDraw10kTinyParticles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Build10kBillboards)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMillisecond);
