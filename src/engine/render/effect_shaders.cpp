@@ -11,9 +11,15 @@ class TintedPass final : public ShaderPass {
  public:
   TintedPass(const Material& m, const ShaderEnvironment& env, bool additive)
       : tex_(m, "_MainTex", env.mainTexture), tint_(shader_util::GetVector(m, "_Color", Vector4(1.0f))),
-        additive_(additive) {}
+        additive_(additive) {
+    // A one-texel texture (the plain white default) needs no sampling.
+    if (!tex_.present || (tex_.sampler.width == 1 && tex_.sampler.height == 1)) {
+      tint_ *= tex_.present ? tex_.sampler.Fetch(0, 0) : Vector4(1.0f);
+      flat_ = true;
+    }
+  }
   bool Shade(const Fragment& f, Vector4& out) const override {
-    out = tex_.Sample(f.uv0) * tint_ * f.color;
+    out = (flat_ ? tint_ : tex_.Sample(f.uv0) * tint_) * f.color;
     // Added light fades with alpha.
     if (additive_) out = Vector4(Vector3(out) * out.w, out.w);
     return out.w > 0.0f;
@@ -23,6 +29,7 @@ class TintedPass final : public ShaderPass {
   shader_util::TextureInput tex_;
   Vector4 tint_;
   bool additive_;
+  bool flat_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include "engine/ui/mesh_effects.h"
 
-#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -21,9 +20,9 @@ void Shadow::set_effectColor(const Color& c) {
 }
 
 void Shadow::set_effectDistance(const Vector2& d) {
-  // Kept within a sane reach, as a distance is never meant to be huge.
-  auto clampAxis = [](float v) { return std::isfinite(v) ? std::clamp(v, -600.0f, 600.0f) : 0.0f; };
-  effectDistance_ = Vector2(clampAxis(d.x), clampAxis(d.y));
+  // A distance that is not a number would throw the copy off the screen.
+  auto finite = [](float v) { return std::isfinite(v) ? v : 0.0f; };
+  effectDistance_ = Vector2(finite(d.x), finite(d.y));
   Refresh();
 }
 
