@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -31,6 +32,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterAnimTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(
