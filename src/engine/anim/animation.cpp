@@ -101,7 +101,7 @@ void Animation::Step(float dt) {
   const float prev = time_;
   time_ += dt;
   Ref<Animation> self(this);
-  FireClipEvents(c, prev, time_, gameObject(), Describe());
+  FireClipEvents(c, prev, time_, gameObject(), "Animation");
   if (!self || playing_ != c) return;
   Show();
   const WrapMode mode = Mode(c);

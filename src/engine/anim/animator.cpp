@@ -519,7 +519,6 @@ void Animator::Consume(const Transition& t) {
 
 void Animator::Update(float deltaTime) {
   if (!std::isfinite(deltaTime)) return;
-  const std::string owner = Describe();
   Ref<Animator> self(this);
   for (std::size_t li = 0; li < layers_.size(); ++li) {
     Layer& l = layers_[li];
@@ -537,11 +536,11 @@ void Animator::Update(float deltaTime) {
     }
     // Events, then the transition bookkeeping (a receiver may change the animator).
     const int curState = l.cur, nextState = l.next;
-    if (cur.clip && gameObject()) FireClipEvents(cur.clip.get(), prevTime, l.curTime, gameObject(), owner);
+    if (cur.clip && gameObject()) FireClipEvents(cur.clip.get(), prevTime, l.curTime, gameObject(), "Animator");
     if (!self) return;
     if (nextState >= 0 && l.next == nextState) {
       const State& nx = l.states[static_cast<std::size_t>(nextState)];
-      if (nx.clip && gameObject()) FireClipEvents(nx.clip.get(), prevNext, l.nextTime, gameObject(), owner);
+      if (nx.clip && gameObject()) FireClipEvents(nx.clip.get(), prevNext, l.nextTime, gameObject(), "Animator");
       if (!self) return;
     }
     if (l.cur != curState) continue;  // an event played another state

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include <string>
+#include <vector>
+
 #include "engine/anim/animation_clip.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
@@ -11,7 +14,7 @@
 namespace engine {
 namespace {
 
-void Send(const ClipEvent& e, GameObject* receiver, const AnimationClip* clip, const std::string& owner) {
+void Send(const ClipEvent& e, GameObject* receiver, const AnimationClip* clip, const char* playerKind) {
   if (e.functionName.empty()) return;
   bool received = false;
   // A snapshot: a receiver may add or remove components.
@@ -29,13 +32,13 @@ void Send(const ClipEvent& e, GameObject* receiver, const AnimationClip* clip, c
       }
   }
   if (!received)
-    Debug::LogError(owner + ": animation event '" + e.functionName + "' of clip '" + clip->name() +
+    Debug::LogError(std::string(playerKind) + " on " + receiver->name() + ": animation event '" + e.functionName + "' of clip '" + clip->name() +
                     "' has no receiver");
 }
 
 }  // namespace
 
-void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject* receiver, const std::string& owner) {
+void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject* receiver, const char* playerKind) {
   if (!clip || !receiver || clip->events.empty() || !(to > from) || !std::isfinite(from) || !std::isfinite(to)) return;
   std::vector<const ClipEvent*> sorted;
   for (const ClipEvent& e : clip->events) sorted.push_back(&e);
@@ -44,7 +47,7 @@ void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject*
   Ref<GameObject> alive(receiver);
   if (!clip->isLooping() || len <= 0.0f) {
     for (const ClipEvent* e : sorted)
-      if (e->time >= from && e->time < to && alive) Send(*e, receiver, clip, owner);
+      if (e->time >= from && e->time < to && alive) Send(*e, receiver, clip, playerKind);
     return;
   }
   // Loop k covers [k * len, (k + 1) * len); an event at the clip's end is
@@ -55,7 +58,7 @@ void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject*
   for (double k = start; k <= last; ++k) {
     for (const ClipEvent* e : sorted) {
       const double t = k * len + std::fmod(static_cast<double>(e->time), static_cast<double>(len));
-      if (t >= from && t < to && alive) Send(*e, receiver, clip, owner);
+      if (t >= from && t < to && alive) Send(*e, receiver, clip, playerKind);
     }
   }
 }

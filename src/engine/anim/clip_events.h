@@ -3,8 +3,6 @@
 // (their methods listed for Invoke, by name).
 #pragma once
 
-#include <string>
-
 namespace engine {
 
 class AnimationClip;
@@ -12,8 +10,8 @@ class GameObject;
 
 // Events at times in [from, to) fire, in time order, for every loop the
 // span covers (a looping clip), or once (a clamped clip). An event no
-// behaviour offers is logged as an error naming `owner`, the clip and the
-// method. At most 64 loops are walked in one call.
-void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject* receiver, const std::string& owner);
+// behaviour offers is logged as an error naming the player (`playerKind` on
+// the receiver: "Animator on Customer"), the clip and the method. At most 64 loops are walked in one call.
+void FireClipEvents(const AnimationClip* clip, float from, float to, GameObject* receiver, const char* playerKind);
 
 }  // namespace engine

@@ -147,12 +147,12 @@ TEST_F(AnimationClipTest, EventsFireOncePerLoopAlsoWhenAFrameStepsOverThem) {
   for (const Case& c : cases) {
     auto* go = engine::GameObject::Create("receiver");
     auto* counter = go->AddComponent<anim_tests::EventCounter>();
-    engine::FireClipEvents(c.clip, c.from, c.to, go, "test");
+    engine::FireClipEvents(c.clip, c.from, c.to, go, "Animator");
     EXPECT_EQ(counter->hits, c.hits) << c.clip->name() << " " << c.from << ".." << c.to;
     EXPECT_EQ(counter->others, c.others) << c.clip->name() << " " << c.from << ".." << c.to;
   }
   auto* deaf = engine::GameObject::Create("deaf");
-  engine::FireClipEvents(once, 0.0f, 1.0f, deaf, "Animator on deaf");
+  engine::FireClipEvents(once, 0.0f, 1.0f, deaf, "Animator");
   EXPECT_TRUE(Logged(engine::LogLevel::Error, "Animator on deaf: animation event 'Hit' of clip 'once' has no receiver"));
 }
 
