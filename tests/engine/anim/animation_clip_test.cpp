@@ -9,7 +9,10 @@
 #include "engine/anim/animator.h"
 #include "engine/anim/clip_events.h"
 #include "engine/core/game_object.h"
+#include "engine/data/material.h"
+#include "engine/data/mesh.h"
 #include "engine/data/type_registry.h"
+#include "engine/render/skinned_mesh_renderer.h"
 #include "testing/test_world.h"
 
 namespace {
@@ -17,6 +20,7 @@ namespace {
 using engine::AnimationClip;
 using engine::ClipCurve;
 using engine::ClipInterpolation;
+using engine::Vector3;
 
 class AnimationClipTest : public testing_support::TestWorld {};
 
@@ -105,9 +109,26 @@ TEST_F(AnimationClipTest, AnimatesActiveBlendShapesMaterialsAndComponentFields) 
   engine::GameObject* lamp = engine::GameObject::Create("Lamp");
   lamp->transform()->SetParent(root->transform(), false);
   auto* animator = root->AddComponent<engine::Animator>();
+  // A skinned face with a blend shape, and a material on it.
+  engine::GameObject* face = engine::GameObject::Create("Face");
+  face->transform()->SetParent(root->transform(), false);
+  engine::MeshData data;
+  data.positions = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+  data.subMeshes = {{0, 1, 2}};
+  auto* mesh = static_cast<engine::Mesh*>(world().AdoptAsset(std::make_unique<engine::Mesh>(data)));
+  const std::vector<Vector3> smile(3, Vector3(0, 0.1f, 0));
+  ASSERT_TRUE(mesh->AddBlendShapeFrame("Smile", 100.0f, smile, {}, {}));
+  auto* skin = face->AddComponent<engine::SkinnedMeshRenderer>();
+  skin->set_sharedMesh(mesh);
+  auto* material = static_cast<engine::Material*>(world().AdoptAsset(std::make_unique<engine::Material>()));
+  material->SetFloat("_Glow", 0.0f);
+  skin->set_sharedMaterial(material);
   auto clip = std::make_unique<AnimationClip>();
   clip->curves.push_back({"Lamp", "active", ClipInterpolation::Step, {0, 1}, {1, 0}});
   clip->curves.push_back({"", "Animator.speed", ClipInterpolation::Linear, {0, 1}, {1, 3}});
+  clip->curves.push_back({"Face", "blendShape.Smile", ClipInterpolation::Linear, {0, 1}, {0, 100}});
+  clip->curves.push_back({"Face", "material._Glow", ClipInterpolation::Linear, {0, 1}, {0, 2}});
+  clip->curves.push_back({"Face", "material._Color", ClipInterpolation::Linear, {0, 1}, {1, 1, 1, 1, 1, 0, 0, 1}});
   engine::AnimationBindings bindings;
   bindings.Bind(root, clip.get(), "test");
   engine::AnimationPose pose;
@@ -115,6 +136,10 @@ TEST_F(AnimationClipTest, AnimatesActiveBlendShapesMaterialsAndComponentFields) 
   bindings.Apply(pose);
   EXPECT_TRUE(lamp->activeSelf());
   EXPECT_NEAR(animator->speed, 2.0f, 1e-5f);
+  EXPECT_NEAR(skin->GetBlendShapeWeight(0), 50.0f, 1e-4f);
+  EXPECT_NEAR(skin->material()->GetFloat("_Glow"), 1.0f, 1e-5f);
+  EXPECT_NEAR(skin->material()->GetColor("_Color").g, 0.5f, 1e-5f);
+  EXPECT_EQ(material->GetFloat("_Glow"), 0.0f);  // the renderer's own copy changes, not the shared one
   bindings.Sample(clip.get(), 1.0f, pose);
   bindings.Apply(pose);
   EXPECT_FALSE(lamp->activeSelf());

@@ -304,7 +304,7 @@ TEST_F(AnimatorControllerTest, ControllerAndClipFilesLoad) {
     "layers": [{"name": "Base Layer", "defaultState": "Idle", "states": [
       {"name": "Idle", "length": 2, "transitions": [
         {"destinationState": "Bye", "duration": 0.2, "conditions": [{"parameter": "Bye", "mode": "If"}]}]},
-      {"name": "Bye", "speed": 1.5}]}]}})";
+      {"name": "Bye", "speed": 1.5}, {"name": "Lost", "clip": {"bundle": "gone", "name": "nope"}}]}]}})";
   auto loaded = engine::DataAsset::LoadAs<AnimatorController>(
       std::span(reinterpret_cast<const std::uint8_t*>(controllerJson.data()), controllerJson.size()),
       "controllers/customer.json");
@@ -316,7 +316,12 @@ TEST_F(AnimatorControllerTest, ControllerAndClipFilesLoad) {
   a->SetTrigger("Bye");
   a->Update(0.1f);
   EXPECT_EQ(a->GetNextAnimatorStateInfo(0).name, "Bye");
-  EXPECT_EQ(Count(engine::LogLevel::Error), 0);
+  // The state whose clip is missing was logged by the loader, naming the file, and plays still.
+  EXPECT_EQ(Count(engine::LogLevel::Error), 1);
+  EXPECT_TRUE(Logged(engine::LogLevel::Error, "controllers/customer.json"));
+  a->Play("Lost");
+  a->Update(0.5f);
+  EXPECT_NEAR(a->GetCurrentAnimatorStateInfo(0).normalizedTime, 0.5f, 1e-5f);
 }
 
 }  // namespace
