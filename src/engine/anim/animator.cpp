@@ -58,6 +58,7 @@ void Animator::Awake() {
 // ------------------------------------------------------------- building
 
 void Animator::Build() {
+  ++generation_;
   bindings_.RestoreRest();
   bindings_.Clear();
   layers_.clear();
@@ -185,6 +186,7 @@ void Animator::AddState(std::string name, float length, int layer) {
     return;
   }
   while (layerCount() <= layer) {
+    ++generation_;
     Layer l;
     l.name = layers_.empty() ? "Base Layer" : "Layer " + std::to_string(layers_.size());
     layers_.push_back(std::move(l));
@@ -195,6 +197,7 @@ void Animator::AddState(std::string name, float length, int layer) {
       s.length = length;
       return;
     }
+  ++generation_;
   State s;
   s.shortHash = StringToHash(name);
   s.fullHash = StringToHash(l.name + "." + name);
@@ -535,13 +538,14 @@ void Animator::Update(float deltaTime) {
       l.fadeElapsed += std::abs(deltaTime * speed);
     }
     // Events, then the transition bookkeeping (a receiver may change the animator).
-    const int curState = l.cur, nextState = l.next;
+    // A receiver may destroy the animator or rebuild its states: then this update ends.
+    const int curState = l.cur, nextState = l.next, generation = generation_;
+    const Ref<AnimationClip> nextClip = nextState >= 0 ? l.states[static_cast<std::size_t>(nextState)].clip : nullptr;
     if (cur.clip && gameObject()) FireClipEvents(cur.clip.get(), prevTime, l.curTime, gameObject(), "Animator");
-    if (!self) return;
-    if (nextState >= 0 && l.next == nextState) {
-      const State& nx = l.states[static_cast<std::size_t>(nextState)];
-      if (nx.clip && gameObject()) FireClipEvents(nx.clip.get(), prevNext, l.nextTime, gameObject(), "Animator");
-      if (!self) return;
+    if (!self || generation != generation_) return;
+    if (nextClip && l.next == nextState && gameObject()) {
+      FireClipEvents(nextClip.get(), prevNext, l.nextTime, gameObject(), "Animator");
+      if (!self || generation != generation_) return;
     }
     if (l.cur != curState) continue;  // an event played another state
     if (l.next >= 0) {

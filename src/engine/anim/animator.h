@@ -189,6 +189,7 @@ class Animator : public Behaviour {
   Ref<AnimatorController> controller_;
   Ref<AnimatorController> built_;
   bool builtOnce_ = false;
+  int generation_ = 0;  // changes whenever the layers and states are rebuilt
   std::vector<Layer> layers_;
   std::vector<Param> params_;
   AnimationBindings bindings_;

@@ -19,6 +19,22 @@ using engine::AnimatorController;
 using engine::AnimatorControllerParameterType;
 using engine::AnimatorStateTransition;
 
+// An event receiver that gives its animator a controller again (which
+// rebuilds its states) or destroys it.
+class Rebuilder : public engine::Behaviour {
+  ENGINE_COMPONENT(Rebuilder)
+  ENGINE_INVOKABLES(Rebuilder, ENGINE_INVOKABLE(Rebuilder, Hit), ENGINE_INVOKABLE(Rebuilder, Other))
+
+ public:
+  void Hit() {
+    ++calls;
+    auto* a = GetComponent<Animator>();
+    a->set_runtimeAnimatorController(a->runtimeAnimatorController());
+  }
+  void Other() { engine::Object::DestroyImmediate(GetComponent<Animator>()); }
+  int calls = 0;
+};
+
 class AnimatorControllerTest : public testing_support::TestWorld {
  protected:
   void SetUp() override {
@@ -263,6 +279,21 @@ TEST_F(AnimatorControllerTest, EventsOfThePlayingStateReachTheObjectsBehaviours)
   EXPECT_EQ(counter->hits, 3);
   a->Update(3.0f);  // one big step over three more
   EXPECT_EQ(counter->hits, 6);
+}
+
+TEST_F(AnimatorControllerTest, AnEventMayRebuildOrDestroyItsAnimator) {
+  engine::TypeRegistry::RegisterComponent<Rebuilder>();
+  walk->events = {{0.5f, "Hit"}};
+  auto* rebuilder = body->AddComponent<Rebuilder>();
+  Animator* a = Make();
+  a->CrossFadeInFixedTime("Wave", 1.0f);  // both playing states carry the event
+  a->Update(0.6f);
+  EXPECT_EQ(rebuilder->calls, 1);  // the rebuild ended that update
+  EXPECT_EQ(Current(a), "Walking");
+  EXPECT_FALSE(a->IsInTransition(0));
+  walk->events = {{0.5f, "Other"}};
+  a->Update(0.6f);
+  EXPECT_EQ(body->GetComponent<Animator>(), nullptr);
 }
 
 TEST_F(AnimatorControllerTest, ABrokenControllerIsLoggedAndTheRestPlays) {
