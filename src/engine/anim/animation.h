@@ -38,7 +38,7 @@ class Animation : public Behaviour {
   bool Play(std::string_view clipName);
   void Stop();
   void Stop(std::string_view clipName);
-  bool isPlaying() const { return playing_ != nullptr; }
+  bool isPlaying() const { return playing_ && playingRef_; }
   bool IsPlaying(std::string_view clipName) const;
   // The playing clip's time in seconds (unwrapped).
   float time() const { return time_; }
