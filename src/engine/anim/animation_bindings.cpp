@@ -48,12 +48,13 @@ void AnimationBindings::Clear() {
 }
 
 int AnimationBindings::Find(GameObject* root, const std::string& path, const std::string& property, int dimension,
-                            const std::string& where) {
+                            const std::string& where, bool quiet) {
   const std::string key = path + "|" + property;
   for (std::size_t i = 0; i < props_.size(); ++i)
     if (props_[i].key == key) return static_cast<int>(i);
   if (std::find(failed_.begin(), failed_.end(), key) != failed_.end()) return -1;
   auto fail = [&](const std::string& why) {
+    if (quiet) return -1;
     failed_.push_back(key);
     Debug::LogError(where + ": " + why);
     return -1;
@@ -117,6 +118,16 @@ const std::vector<int>& AnimationBindings::Bind(GameObject* root, const Animatio
     const ClipCurve& c = clip->curves[i];
     m.map[i] = Find(root, c.path, c.property, AnimationClip::Dimension(c),
                     owner + ", clip '" + clip->name() + "', curve " + std::to_string(i));
+    // The counterpart of a left or right property, bound too so that a
+    // mirrored pose can move it.
+    if (m.map[i] < 0) continue;
+    const std::string other = MirroredPath(c.path);
+    if (other == c.path) continue;
+    const int j = Find(root, other, c.property, AnimationClip::Dimension(c), owner, true);
+    if (j >= 0) {
+      props_[static_cast<std::size_t>(m.map[i])].mirror = j;
+      props_[static_cast<std::size_t>(j)].mirror = m.map[i];
+    }
   }
   clips_.push_back(std::move(m));
   return clips_.back().map;
@@ -163,6 +174,42 @@ void AnimationBindings::Blend(AnimationPose& pose, const AnimationPose& other, f
         break;
       default:
         for (int k = 0; k < Dims(props_[i].kind); ++k) a[k] += (b[k] - a[k]) * w;
+    }
+  }
+}
+
+std::string AnimationBindings::MirroredPath(const std::string& path) {
+  // Word by word: words end at '/', ' ', '_' and '.'.
+  std::string out;
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/' && path[i] != ' ' && path[i] != '_' && path[i] != '.') continue;
+    const std::string word = path.substr(start, i - start);
+    out += word == "L" ? "R" : word == "R" ? "L" : word == "Left" ? "Right" : word == "Right" ? "Left" : word;
+    if (i < path.size()) out += path[i];
+    start = i + 1;
+  }
+  return out;
+}
+
+void AnimationBindings::Mirror(AnimationPose& pose) const {
+  if (pose.values.size() != props_.size() * 4) return;
+  const AnimationPose in = pose;
+  for (std::size_t i = 0; i < props_.size(); ++i) {
+    const int m = props_[i].mirror;
+    const std::size_t j = m >= 0 ? static_cast<std::size_t>(m) : i;
+    const float* v = &in.values[j * 4];
+    float* out = &pose.values[i * 4];
+    pose.touched[i] = in.touched[j];
+    std::copy_n(v, 4, out);
+    switch (props_[i].kind) {
+      case Kind::Position: out[0] = -v[0]; break;
+      case Kind::Rotation:
+      case Kind::Euler:
+        out[1] = -v[1];
+        out[2] = -v[2];
+        break;
+      default: break;
     }
   }
 }

@@ -48,6 +48,14 @@ class AnimationBindings {
   // `other` touched (rotations along the shorter arc, the active flag and
   // other steps switch at half weight).
   void Blend(AnimationPose& pose, const AnimationPose& other, float weight) const;
+  // Mirrors the pose left to right, as the animated object's body sees it:
+  // each property takes its counterpart's value (the path with the words
+  // "L" and "R", or "Left" and "Right", swapped; itself without one),
+  // reflected across the object's YZ plane: positions (-x, y, z), rotations
+  // (x, -y, -z, w), Euler angles (x, -y, -z).
+  void Mirror(AnimationPose& pose) const;
+  // The path with its left and right words swapped (itself without any).
+  static std::string MirroredPath(const std::string& path);
   // Writes the pose to the targets that still exist.
   void Apply(const AnimationPose& pose);
   // Puts the rest values back.
@@ -64,14 +72,16 @@ class AnimationBindings {
     std::string name;  // material property or field name
     Ref<Component> component;
     float rest[4] = {0, 0, 0, 0};
+    int mirror = -1;  // the counterpart's index (its own without one)
   };
   struct ClipMap {
     const AnimationClip* clip;
     Ref<Object> alive;
     std::vector<int> map;
   };
+  // The property's index, bound now if need be; -1 (logged unless `quiet`) when it can't be.
   int Find(GameObject* root, const std::string& path, const std::string& property, int dimension,
-           const std::string& where);
+           const std::string& where, bool quiet = false);
   void Read(const Prop& p, float* out) const;
   void Write(Prop& p, const float* v);
 

@@ -96,6 +96,15 @@ void Animator::Build() {
         if (st.speedParam < 0)
           Debug::LogError(where + ": state '" + s.name + "' names the missing speed parameter '" + s.speedParameter + "'");
       }
+      if (!s.mirrorParameter.empty()) {
+        st.mirrorParam = paramIndex(s.mirrorParameter);
+        if (st.mirrorParam < 0 ||
+            params_[static_cast<std::size_t>(st.mirrorParam)].def.type != AnimatorControllerParameterType::Bool) {
+          Debug::LogError(where + ": state '" + s.name + "' names the mirror parameter '" + s.mirrorParameter +
+                          "', which is not a bool parameter");
+          st.mirrorParam = -1;
+        }
+      }
       l.states.push_back(std::move(st));
     }
     auto stateIndex = [&](const std::string& name) {
@@ -581,6 +590,13 @@ void Animator::Update(float deltaTime) {
 
 void Animator::Update() { Update(Time::deltaTime()); }
 
+void Animator::SampleState(const State& s, float time, AnimationPose& pose) {
+  bindings_.RestPose(pose);
+  if (!s.clip) return;
+  bindings_.Sample(s.clip.get(), s.clip->WrapTime(time), pose);
+  if (s.mirrorParam >= 0 && params_[static_cast<std::size_t>(s.mirrorParam)].b) bindings_.Mirror(pose);
+}
+
 void Animator::Evaluate() {
   if (bindings_.size() == 0) return;
   bindings_.RestPose(pose_);
@@ -588,12 +604,9 @@ void Animator::Evaluate() {
     Layer& l = layers_[li];
     if (l.cur < 0) continue;
     const State& cur = l.states[static_cast<std::size_t>(l.cur)];
-    bindings_.RestPose(layerPose_);
-    if (cur.clip) bindings_.Sample(cur.clip.get(), cur.clip->WrapTime(l.curTime), layerPose_);
+    SampleState(cur, l.curTime, layerPose_);
     if (l.next >= 0) {
-      const State& nx = l.states[static_cast<std::size_t>(l.next)];
-      bindings_.RestPose(fadePose_);
-      if (nx.clip) bindings_.Sample(nx.clip.get(), nx.clip->WrapTime(l.nextTime), fadePose_);
+      SampleState(l.states[static_cast<std::size_t>(l.next)], l.nextTime, fadePose_);
       // Properties only the new state moves fade in from rest.
       for (std::size_t i = 0; i < fadePose_.touched.size(); ++i)
         if (layerPose_.touched[i]) fadePose_.touched[i] = 1;

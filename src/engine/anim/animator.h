@@ -148,6 +148,7 @@ class Animator : public Behaviour {
     float length = 1.0f;
     float speed = 1.0f;
     int speedParam = -1;
+    int mirrorParam = -1;
     std::vector<Transition> transitions;
   };
   struct Layer {
@@ -185,6 +186,8 @@ class Animator : public Behaviour {
   Param* FindParam(int hash, AnimatorControllerParameterType type, const char* op);
   const Param* FindParam(int hash, AnimatorControllerParameterType type, const char* op) const;
   void Evaluate();
+  // Samples a state's clip (mirrored when its mirror parameter is set) into `pose`.
+  void SampleState(const State& s, float time, AnimationPose& pose);
 
   Ref<AnimatorController> controller_;
   Ref<AnimatorController> built_;

@@ -63,7 +63,7 @@ struct AnimatorStateTransition {
 
 struct AnimatorState {
   ENGINE_FIELDS(AnimatorState, FIELD(name), FIELD(clip), FIELD(length), FIELD(speed), FIELD(speedParameter),
-                FIELD(transitions))
+                FIELD(mirrorParameter), FIELD(transitions))
 
  public:
   std::string name;
@@ -71,6 +71,7 @@ struct AnimatorState {
   float length = 1.0f;  // seconds, for a state without a clip
   float speed = 1.0f;
   std::string speedParameter;  // a float parameter multiplying the speed; empty for none
+  std::string mirrorParameter;  // a bool parameter that plays the clip mirrored left to right; empty for none
   std::vector<AnimatorStateTransition> transitions;
 };
 

@@ -296,6 +296,33 @@ TEST_F(AnimatorControllerTest, AnEventMayRebuildOrDestroyItsAnimator) {
   EXPECT_EQ(body->GetComponent<Animator>(), nullptr);
 }
 
+TEST_F(AnimatorControllerTest, AMirrorParameterPlaysTheClipLeftToRight) {
+  for (auto [path, mirrored] : {std::pair{"Hips/TP R Hand", "Hips/TP L Hand"}, std::pair{"Arm_Left", "Arm_Right"},
+                                std::pair{"Hips/Lid", "Hips/Lid"}, std::pair{"R.Leg/Rest", "L.Leg/Rest"}})
+    EXPECT_EQ(engine::AnimationBindings::MirroredPath(path), mirrored);
+  auto* left = engine::GameObject::Create("TP L Arm");
+  auto* right = engine::GameObject::Create("TP R Arm");
+  left->transform()->SetParent(body->transform(), false);
+  right->transform()->SetParent(body->transform(), false);
+  const engine::Quaternion raise = engine::Quat::Euler(0, 0, 40);
+  walk->curves = {{"TP R Arm", "localRotation", engine::ClipInterpolation::Step, {0}, {raise.x, raise.y, raise.z, raise.w}},
+                  {"TP R Arm", "localPosition", engine::ClipInterpolation::Step, {0}, {0.3f, 0.1f, 0}}};
+  controller->layers[0].states[0].mirrorParameter = "happy";
+  controller->layers[0].states[1].mirrorParameter = "count";  // not a bool
+  Animator* a = Make();
+  EXPECT_TRUE(Logged(engine::LogLevel::Error, "state 'Idle' names the mirror parameter 'count', which is not a bool parameter"));
+  a->Update(0.1f);
+  EXPECT_LT(engine::Quat::Angle(right->transform()->localRotation(), raise), 0.01f);
+  EXPECT_EQ(left->transform()->localRotation(), engine::Quat::Identity());
+  a->SetBool("happy", true);
+  a->Update(0.1f);
+  EXPECT_LT(engine::Quat::Angle(left->transform()->localRotation(), engine::Quat::Euler(0, 0, -40)), 0.01f);
+  EXPECT_NEAR(left->transform()->localPosition().x, -0.3f, 1e-5f);
+  EXPECT_NEAR(left->transform()->localPosition().y, 0.1f, 1e-5f);
+  EXPECT_LT(engine::Quat::Angle(right->transform()->localRotation(), engine::Quat::Identity()), 0.01f);
+  EXPECT_NEAR(right->transform()->localPosition().x, 0.0f, 1e-5f);
+}
+
 TEST_F(AnimatorControllerTest, ABrokenControllerIsLoggedAndTheRestPlays) {
   AddTransition(0, "Nowhere", "go");
   AddTransition(0, "Wave", "missing");
