@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -17,7 +18,6 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
-#include "engine/anim/anim_types.h"
 #include "engine/render/game_shaders.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
