@@ -32,6 +32,20 @@
 #include "support/switches/selection_base.h"
 #include "support/text/csv_reader.h"
 #include "support/text/text_manager.h"
+#include "support/ui/auto_translate.h"
+#include "support/ui/disable_auto_translate.h"
+#include "support/ui/fade_canvas_group.h"
+#include "support/ui/force_auto_translate.h"
+#include "support/ui/hide_world_canvases.h"
+#include "support/ui/image_animate_sprites.h"
+#include "support/ui/image_progressor_target.h"
+#include "support/ui/progressor.h"
+#include "support/ui/simple_ui_animator.h"
+#include "support/ui/step.h"
+#include "support/ui/steps_widget.h"
+#include "support/ui/text_mesh_progressor_target.h"
+#include "support/ui/text_rebuild_on_enable.h"
+#include "support/ui/toggle_swap_sprites.h"
 
 void RegisterSupportTypes() {
   using engine::TypeRegistry;
@@ -70,4 +84,19 @@ void RegisterSupportTypes() {
   TypeRegistry::RegisterComponent<Follow3D>();
   TypeRegistry::RegisterComponent<FollowMouse>();
   TypeRegistry::RegisterComponent<Nivo::Entities::Billboard>();
+  // Self-translating labels and UI widgets.
+  TypeRegistry::RegisterComponent<Nivo::UI::AutoTranslate>();
+  TypeRegistry::RegisterComponent<Nivo::UI::DisableAutoTranslate>();
+  TypeRegistry::RegisterComponent<Nivo::UI::ForceAutoTranslate>();
+  TypeRegistry::RegisterComponent<Nivo::UI::ToggleSwapSprites>();
+  TypeRegistry::RegisterComponent<SimpleUIAnimator>();
+  TypeRegistry::RegisterComponent<StepsWidget>();
+  TypeRegistry::RegisterComponent<Step>();
+  TypeRegistry::RegisterComponent<FadeCanvasGroup>();
+  TypeRegistry::RegisterComponent<Progressor>();
+  TypeRegistry::RegisterComponent<ImageProgressorTarget>();
+  TypeRegistry::RegisterComponent<TextMeshProgressorTarget>();
+  TypeRegistry::RegisterComponent<ImageAnimateSprites>();
+  TypeRegistry::RegisterComponent<TextRebuildOnEnable>();
+  TypeRegistry::RegisterComponent<HideWorldCanvases>();
 }
