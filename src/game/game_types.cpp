@@ -3,7 +3,11 @@
 #include "engine/data/type_registry.h"
 #include "game/boot.h"
 #include "game/bootstrap.h"
+#include "game/anim_player.h"
 #include "game/brush_item.h"
+#include "game/canvas_main_camera.h"
+#include "game/character_emotion.h"
+#include "game/copy_fov.h"
 #include "game/customers.h"
 #include "game/drag_on_screen.h"
 #include "game/game_manager.h"
@@ -57,4 +61,9 @@ void RegisterGameTypes() {
   TypeRegistry::RegisterComponent<LoadingScreenshot>();
   // Stands where the remote configuration goes.
   TypeRegistry::RegisterComponent<RemoteConfigPlaceholder>();
+  // Camera helpers, the animation player and the speech bubble.
+  TypeRegistry::RegisterComponent<CanvasMainCamera>();
+  TypeRegistry::RegisterComponent<CopyFov>();
+  TypeRegistry::RegisterComponent<AnimPlayer>();
+  TypeRegistry::RegisterComponent<CharacterEmotion>();
 }
