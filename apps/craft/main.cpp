@@ -20,6 +20,8 @@
 #include "engine/ui/ui_types.h"
 #include "engine/render/game_shaders.h"
 #include "game/game_types.h"
+#include "publisher/publisher_types.h"
+#include "sdk/vrk_core.h"
 #include "support/support_types.h"
 
 namespace {
@@ -37,6 +39,7 @@ void Boot() {
   engine::RegisterGameShaders();
   RegisterSupportTypes();
   RegisterGameTypes();
+  RegisterPublisherTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(
@@ -54,13 +57,20 @@ void Boot() {
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   engine::RunOptions options;
+  std::string sdkError;
+  if (!VrkCore::TakeOptions(args, &sdkError)) {
+    std::fprintf(stderr, "craft: %s\n%s%s", sdkError.c_str(), engine::RunOptionsUsage().c_str(),
+                 VrkCore::OptionsUsage().c_str());
+    return 2;
+  }
   engine::ParseResult parsed = engine::ParseRunOptions(args, options);
   if (!parsed.ok) {
-    std::fprintf(stderr, "craft: %s\n%s", parsed.error.c_str(), engine::RunOptionsUsage().c_str());
+    std::fprintf(stderr, "craft: %s\n%s%s", parsed.error.c_str(), engine::RunOptionsUsage().c_str(),
+                 VrkCore::OptionsUsage().c_str());
     return 2;
   }
   if (options.help) {
-    std::fputs(engine::RunOptionsUsage().c_str(), stdout);
+    std::fputs((engine::RunOptionsUsage() + VrkCore::OptionsUsage()).c_str(), stdout);
     return 0;
   }
   engine::Runner runner(options);
