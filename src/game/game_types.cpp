@@ -8,6 +8,7 @@
 #include "game/canvas_main_camera.h"
 #include "game/character_emotion.h"
 #include "game/copy_fov.h"
+#include "game/customer.h"
 #include "game/customers.h"
 #include "game/drag_on_screen.h"
 #include "game/game_manager.h"
@@ -66,4 +67,5 @@ void RegisterGameTypes() {
   TypeRegistry::RegisterComponent<CopyFov>();
   TypeRegistry::RegisterComponent<AnimPlayer>();
   TypeRegistry::RegisterComponent<CharacterEmotion>();
+  TypeRegistry::RegisterComponent<Customer>();
 }
