@@ -286,8 +286,6 @@ void Customers::SayByeAndGo(bool refused, bool teleportToDeskPosition, bool dest
     result->transform()->SetParent(nullptr, true);
     engine::GameObject* holder = engine::Instantiate(currentResultLocator->gameObject());
     holder->SetActive(true);
-    // The copy brings copies of whatever sat in the locator; the item goes in alone.
-    Helpers::DestroyAllChildren(holder->transform());
     result->transform()->SetParent(holder->transform(), true);
     result->transform()->set_localPosition(engine::Vector3(0.0f));
     result->transform()->set_localRotation(engine::Quat::Identity());
