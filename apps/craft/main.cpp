@@ -12,6 +12,7 @@
 #include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
 #include "engine/data/type_registry.h"
+#include "engine/paint/paint_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
@@ -31,6 +32,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterPaintTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(
