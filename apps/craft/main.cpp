@@ -19,6 +19,8 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "game/game_types.h"
+#include "sculpt/sculpt_types.h"
+#include "steps/steps_types.h"
 #include "support/support_types.h"
 
 namespace {
@@ -35,6 +37,8 @@ void Boot() {
   engine::RegisterPaintTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
+  RegisterSculptTypes();
+  RegisterStepsTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(

@@ -1,0 +1,17 @@
+#include "sculpt/sculpt_types.h"
+
+#include "engine/data/type_registry.h"
+#include "sculpt/drag_rotate.h"
+#include "sculpt/look_at_y.h"
+#include "sculpt/swipe_rotate.h"
+#include "sculpt/translation_to_rotation.h"
+
+void RegisterSculptTypes() {
+  using engine::TypeRegistry;
+  // RotateOnDrag and SphericalDrag are registered with the game's types, which
+  // name them in every level scene.
+  TypeRegistry::RegisterComponent<DragRotate>();
+  TypeRegistry::RegisterComponent<SwipeRotate>();
+  TypeRegistry::RegisterComponent<LookAtY>();
+  TypeRegistry::RegisterComponent<TranslationToRotation>();
+}
