@@ -2,7 +2,10 @@
 
 #include "engine/data/type_registry.h"
 #include "sculpt/drag_rotate.h"
+#include "sculpt/hit_paint_brush.h"
 #include "sculpt/look_at_y.h"
+#include "sculpt/paint_progression.h"
+#include "sculpt/screen_hit_painter.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
 
@@ -14,4 +17,7 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<SwipeRotate>();
   TypeRegistry::RegisterComponent<LookAtY>();
   TypeRegistry::RegisterComponent<TranslationToRotation>();
+  TypeRegistry::RegisterComponent<HitPaintBrush>();
+  TypeRegistry::RegisterComponent<ScreenHitPainter>();
+  TypeRegistry::RegisterComponent<PaintProgression>();
 }
