@@ -1,6 +1,9 @@
 #include "sculpt/sculpt_types.h"
 
 #include "engine/data/type_registry.h"
+#include "sculpt/delayed_transform.h"
+#include "sculpt/drag_paint.h"
+#include "sculpt/drag_paint_enable.h"
 #include "sculpt/drag_rotate.h"
 #include "sculpt/hit_paint_brush.h"
 #include "sculpt/look_at_y.h"
@@ -20,4 +23,7 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<HitPaintBrush>();
   TypeRegistry::RegisterComponent<ScreenHitPainter>();
   TypeRegistry::RegisterComponent<PaintProgression>();
+  TypeRegistry::RegisterComponent<DragPaint>();
+  TypeRegistry::RegisterComponent<DragPaintEnable>();
+  TypeRegistry::RegisterComponent<DelayedTransform>();
 }
