@@ -18,6 +18,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "engine/anim/anim_types.h"
 #include "game/game_types.h"
 #include "sculpt/sculpt_types.h"
 #include "steps/steps_types.h"
@@ -35,6 +36,7 @@ void Boot() {
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
   engine::RegisterPaintTypes();
+  engine::RegisterAnimTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterSculptTypes();
