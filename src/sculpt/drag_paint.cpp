@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/anim/particle_system_renderer.h"
 #include "engine/anim/tween_render.h"
 #include "engine/anim/tween_transform.h"
 #include "engine/anim/tweens.h"
@@ -14,6 +15,7 @@
 #include "engine/physics/physics.h"
 #include "engine/render/camera.h"
 #include "engine/render/screen.h"
+#include "sculpt/particle_collision_mesh_generator.h"
 
 using engine::Color;
 using engine::Vector2;
@@ -46,6 +48,7 @@ void DragPaint::Awake() {
     dragOnScreen->OnEndDrag.Add(this, &DragPaint::OnEndDrag);
   }
   if (loadingGroup) defaultLoadingGroupLocalPosition = loadingGroup->transform()->localPosition();
+  if (glitterEmitter) defaultGlitterEmitterLocalRotation = glitterEmitter->transform()->localRotation();
 }
 
 void DragPaint::OnEnable() {
@@ -87,9 +90,15 @@ void DragPaint::SetRing(float fill) {
 
 void DragPaint::SetColor(const Color& color, bool erasing, bool showGlitter) {
   subtractive = erasing;
-  for (const auto& r : toColorize)
-    if (r) r->material()->SetColor(brushMatColorName, color);
+  for (const auto& r : toColorize) {
+    if (!r) continue;
+    if (dynamic_cast<engine::ParticleSystemRenderer*>(r.get()))
+      TintStartColor(r->gameObject()->GetComponent<engine::ParticleSystem>(), color);
+    else
+      r->material()->SetColor(brushMatColorName, color);
+  }
   if (glitter) glitter->SetActive(showGlitter);
+  if (colorizeGlitterEmitter) TintStartColor(glitterEmitter.get(), color);
   if (paint) {
     paint->set_color(color);
     paint->set_blendMode(erasing ? engine::PaintBlendMode::Subtractive : engine::PaintBlendMode::AlphaBlend,
@@ -170,9 +179,36 @@ void DragPaint::Bounce() {
   engine::Tweens::DOPunchScale(b, bouncePunch, bouncePunchDuration, bouncePunchVibrato, bouncePunchElasticity);
 }
 
+void DragPaint::TintStartColor(engine::ParticleSystem* system, const Color& color) {
+  if (!system) return;
+  const Color current = system->main.startColor.color();
+  system->main.startColor.set_color(Color(color.r, color.g, color.b, current.a));
+}
+
 void DragPaint::SetupGlitterRoot() {
-  // The glitter meshes hang under the painting step's glitter root; the
-  // emitter that leaves them comes with the particle systems.
+  if (!glitterEmitter) return;
+  if (auto* generator = glitterEmitter->gameObject()->GetComponent<ParticleCollisionMeshGenerator>())
+    generator->generatedMeshParent = glitterRoot;
+}
+
+void DragPaint::PlayGlitterInvoke() {
+  if (glitterEmitter) glitterEmitter->Play();
+}
+
+void DragPaint::UpdateGlitter(bool over, const Vector3& where) {
+  if (!glitterEmitter) return;
+  if (PainterOn() && glitter && glitter->activeSelf()) {
+    engine::Transform* t = glitterEmitter->transform();
+    const Vector3 toHit = where - t->position();
+    if (over && glm::dot(toHit, toHit) > 0.0f)
+      t->set_rotation(engine::Quat::LookRotation(toHit));
+    else
+      t->set_localRotation(defaultGlitterEmitterLocalRotation);
+    if (!glitterEmitter->isPlaying() && !IsInvoking("PlayGlitterInvoke")) Invoke("PlayGlitterInvoke", playGlitterDelay);
+  } else if (glitterEmitter->isPlaying()) {
+    CancelInvoke("PlayGlitterInvoke");
+    glitterEmitter->Stop();
+  }
 }
 
 bool DragPaint::HitsPaintable(const Vector2& screenPosition, Vector3& hitPosition) {
@@ -268,6 +304,7 @@ void DragPaint::FixedUpdate() {
     if (was) OnPainting.Raise(false);
   }
   if (delayedTransform) delayedTransform->delayed = over && PainterOn();
+  UpdateGlitter(over, where);
   if (billboard && dragOnScreen) billboard->cam = dragOnScreen->cam;
   RaisePaintingReal(PainterOn());
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/event.h"
 #include "engine/core/game_object.h"
@@ -33,12 +34,13 @@ class DragPaint : public engine::Behaviour {
                 FIELD(notMovingStartLoading), FIELD(loadingBlender), FIELD(loadingTime), FIELD(loadingFadeOutLerp),
                 FIELD(brushMovedVelocity), FIELD(brushMovedAccumulatorSize), FIELD(needsToHitPaintableForLoading),
                 FIELD(delayedTransform), FIELD(toColorize), FIELD(glitter), FIELD(glitterRoot),
-                FIELD(playGlitterDelay), FIELD(brushMatColorName), FIELD(colorizeGlitterEmitter),
+                FIELD(glitterEmitter), FIELD(playGlitterDelay), FIELD(brushMatColorName), FIELD(colorizeGlitterEmitter),
                 FIELD(showMaskMatColorName), FIELD(showMaskDuration), FIELD(showMaskColor), FIELD(hideMaskColor),
                 FIELD(bouncePunch), FIELD(bouncePunchDuration), FIELD(bouncePunchElasticity),
                 FIELD(bouncePunchVibrato), FIELD(blinkMaskSpeed), FIELD(blinkMaskMinT), FIELD(blinkMaskMaxT),
                 FIELD(blinkMaskColorLerp), FIELD(notPaintingBlinkMaskSpeed), FIELD(notPaintingBlinkMaskMinT),
                 FIELD(notPaintingBlinkMaskMaxT), FIELD(sendPaintingCallbackWhenNotMoving))
+  ENGINE_INVOKABLES(DragPaint, ENGINE_INVOKABLE(DragPaint, PlayGlitterInvoke))
 
  public:
   engine::Ref<engine::SpherePainter> paint;
@@ -65,6 +67,7 @@ class DragPaint : public engine::Behaviour {
   std::vector<engine::Ref<engine::Renderer>> toColorize;
   engine::Ref<engine::GameObject> glitter;
   engine::Ref<engine::Transform> glitterRoot;
+  engine::Ref<engine::ParticleSystem> glitterEmitter;
   float playGlitterDelay = 0.2f;
   std::string brushMatColorName = "_Color";
   bool colorizeGlitterEmitter = false;
@@ -109,6 +112,7 @@ class DragPaint : public engine::Behaviour {
   void Clear();
   void Bounce();
   void SetupGlitterRoot();
+  void PlayGlitterInvoke();
   static bool HitsPaintable(const engine::Vector2& screenPosition, engine::Vector3& hitPosition);
 
   void OnStartDrag();
@@ -126,6 +130,9 @@ class DragPaint : public engine::Behaviour {
   void SetPainter(bool on);
   void SetRing(float fill);
   void RaisePaintingReal(bool painting);
+  void UpdateGlitter(bool over, const engine::Vector3& where);
+  // A particle system's start colour takes `color` and keeps its own alpha.
+  static void TintStartColor(engine::ParticleSystem* system, const engine::Color& color);
   // The material of the paint target's first slot on a mask renderer (null
   // when the renderer has no paint target).
   static engine::Material* MaskMaterial(engine::Renderer* renderer);

@@ -8,6 +8,7 @@
 #include "sculpt/hit_paint_brush.h"
 #include "sculpt/look_at_y.h"
 #include "sculpt/paint_progression.h"
+#include "sculpt/particle_collision_mesh_generator.h"
 #include "sculpt/screen_hit_painter.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
@@ -26,4 +27,5 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<DragPaint>();
   TypeRegistry::RegisterComponent<DragPaintEnable>();
   TypeRegistry::RegisterComponent<DelayedTransform>();
+  TypeRegistry::RegisterComponent<ParticleCollisionMeshGenerator>();
 }
