@@ -9,6 +9,7 @@
 #include "engine/data/json_io.h"
 #include "engine/data/wav_codec.h"
 #include "glb_writer.h"
+#include "paint_masks.h"
 #include "procedural.h"
 
 namespace contentgen {
@@ -110,6 +111,16 @@ const std::map<std::string, Generator>& Generators() {
          const glm::vec4 a = p.Colour("colorA", engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
          const glm::vec4 b = p.Colour("colorB", engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
          return p.Finish() && Png(MakeChecker(size, cells, a, b), p, bytes);
+       }},
+      {"band_mask",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         const int size = p.Int("size", 256, 1, 4096);
+         const float from = p.Float("from", 0.25f, 0.0f, 1.0f);
+         const float to = p.Float("to", 0.75f, 0.0f, 1.0f);
+         const float edge = p.Float("edge", 0.02f, 0.0f, 1.0f);
+         const float opacity = p.Float("opacity", 1.0f, 0.0f, 1.0f);
+         if (to < from) p.ctx().Error("to", "must not be below from");
+         return p.Finish() && Png(MakeBandMask(size, from, to, edge, opacity), p, bytes);
        }},
       {"radial_mask",
        [](Params& p, std::vector<std::uint8_t>* bytes) {
