@@ -3,6 +3,9 @@
 #include "engine/data/type_registry.h"
 #include "sculpt/drag_rotate.h"
 #include "sculpt/look_at_y.h"
+#include "sculpt/sculptable_brush.h"
+#include "sculpt/sculptable_mesh.h"
+#include "sculpt/sculptable_shader.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
 
@@ -14,4 +17,7 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<SwipeRotate>();
   TypeRegistry::RegisterComponent<LookAtY>();
   TypeRegistry::RegisterComponent<TranslationToRotation>();
+  TypeRegistry::RegisterComponent<SculptableMesh>();
+  TypeRegistry::RegisterComponent<SculptableBrush>();
+  RegisterSculptableShader();
 }
