@@ -10,6 +10,9 @@
 #include "sculpt/paint_progression.h"
 #include "sculpt/particle_collision_mesh_generator.h"
 #include "sculpt/screen_hit_painter.h"
+#include "sculpt/sculptable_brush.h"
+#include "sculpt/sculptable_mesh.h"
+#include "sculpt/sculptable_shader.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
 
@@ -28,4 +31,7 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<DragPaintEnable>();
   TypeRegistry::RegisterComponent<DelayedTransform>();
   TypeRegistry::RegisterComponent<ParticleCollisionMeshGenerator>();
+  TypeRegistry::RegisterComponent<SculptableMesh>();
+  TypeRegistry::RegisterComponent<SculptableBrush>();
+  RegisterSculptableShader();
 }
