@@ -19,6 +19,7 @@
 #include "engine/render/screen.h"
 #include "sculpt/delayed_transform.h"
 #include "sculpt/drag_paint_enable.h"
+#include "paint_brush_fixture.h"
 #include "testing/test_world.h"
 
 namespace {
@@ -32,29 +33,11 @@ class DragPaintTest : public testing_support::TestWorld {
  protected:
   void SetUp() override {
     TestWorld::SetUp();
-    engine::RegisterPaintShader();
     engine::Time::set_fixedDeltaTime(0.02f);
-    engine::Screen::SetResolution(200, 200);
-    GameObject* camObject = GameObject::Create("Camera");
-    camObject->set_tag("MainCamera");
-    camObject->transform()->set_position(Vector3(0, 0, -3));
-    cam = camObject->AddComponent<engine::Camera>();
-    cam->set_fieldOfView(60.0f);
-
-    engine::Mesh* mesh = world().CreateAsset<engine::Mesh>("quad");
-    mesh->set_vertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
-    mesh->set_uv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    mesh->set_triangles(std::vector<int>{0, 1, 2, 0, 2, 3});
-    mesh->RecalculateNormals();
-    GameObject* item = GameObject::Create("Item");
-    item->SetActive(false);
-    item->AddComponent<engine::MeshFilter>()->set_sharedMesh(mesh);
-    itemRenderer = item->AddComponent<engine::MeshRenderer>();
-    itemRenderer->set_sharedMaterial(world().CreateAsset<engine::Material>(engine::Shader::Find(engine::kPaintShaderName)));
-    item->AddComponent<engine::MeshCollider>()->set_sharedMesh(mesh);
-    target = item->AddComponent<engine::PaintTarget>();
-    target->paintTextures[0].width = target->paintTextures[0].height = 32;
-    item->SetActive(true);
+    const paint_brush_test::PaintScene scene = paint_brush_test::MakePaintScene();
+    cam = scene.camera;
+    itemRenderer = scene.renderer;
+    target = scene.target;
 
     // The free brush: its drag, the brush visual, the painter and the ring.
     root = GameObject::Create("FreeBrush");

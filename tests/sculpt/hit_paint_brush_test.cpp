@@ -16,6 +16,7 @@
 #include "engine/render/mesh_filter.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/screen.h"
+#include "paint_brush_fixture.h"
 #include "testing/test_world.h"
 
 namespace {
@@ -28,29 +29,9 @@ class HitPaintBrushTest : public testing_support::TestWorld {
  protected:
   void SetUp() override {
     TestWorld::SetUp();
-    engine::RegisterPaintShader();
-    engine::Screen::SetResolution(200, 200);
-    GameObject* cam = GameObject::Create("Camera");
-    cam->set_tag("MainCamera");
-    cam->transform()->set_position(Vector3(0, 0, -3));
-    cam->AddComponent<engine::Camera>()->set_fieldOfView(60.0f);
-
-    // A 2 x 2 item facing the camera at z = 0, painted at 32 x 32.
-    engine::Mesh* mesh = world().CreateAsset<engine::Mesh>("quad");
-    mesh->set_vertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});
-    mesh->set_uv({{0, 0}, {0, 1}, {1, 1}, {1, 0}});
-    mesh->set_triangles(std::vector<int>{0, 1, 2, 0, 2, 3});
-    mesh->RecalculateNormals();
-    GameObject* item = GameObject::Create("Item");
-    item->SetActive(false);
-    item->AddComponent<engine::MeshFilter>()->set_sharedMesh(mesh);
-    item->AddComponent<engine::MeshRenderer>()->set_sharedMaterial(
-        world().CreateAsset<engine::Material>(engine::Shader::Find(engine::kPaintShaderName)));
-    collider = item->AddComponent<engine::MeshCollider>();
-    collider->set_sharedMesh(mesh);
-    target = item->AddComponent<engine::PaintTarget>();
-    target->paintTextures[0].width = target->paintTextures[0].height = 32;
-    item->SetActive(true);
+    const paint_brush_test::PaintScene scene = paint_brush_test::MakePaintScene();
+    collider = scene.collider;
+    target = scene.target;
 
     GameObject* brushObject = GameObject::Create("Brush");
     GameObject* center = GameObject::Create("Center");

@@ -216,18 +216,12 @@ int PaintTarget::PaintSphere(const PaintBrush& brush, const Vector3& worldCentre
       if (!(d2 < r2)) return;
       const float k = brush.Falloff(std::sqrt(d2)) * strength;
       if (!(k > 0.0f)) return;
-      if (settings.normalMap)
-        layer.height[t.index] = brush.BlendHeight(layer.height[t.index], k);
-      else
-        texels[t.index] = brush.Blend(texels[t.index], k);
+      BlendTexel(layer, settings, brush, texels, t.index, k);
       rect.Add(static_cast<int>(t.index % static_cast<std::uint32_t>(w)),
                static_cast<int>(t.index / static_cast<std::uint32_t>(w)));
       ++changed;
     });
-    if (rect.empty()) continue;
-    if (settings.normalMap) UpdateNormals(layer, settings, rect);
-    layer.dirty.Add(rect);
-    layer.texture->Apply();
+    Commit(layer, settings, rect);
   }
   return changed;
 }
@@ -255,20 +249,28 @@ int PaintTarget::PaintDisc(const PaintBrush& brush, const Vector2& uv, int group
         const float dx = x + 0.5f - cx, dy = y + 0.5f - cy;
         const float k = brush.Falloff(std::sqrt(dx * dx + dy * dy) / w) * strength;
         if (!(k > 0.0f)) continue;
-        const std::size_t index = static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w;
-        if (settings.normalMap)
-          layer.height[index] = brush.BlendHeight(layer.height[index], k);
-        else
-          texels[index] = brush.Blend(texels[index], k);
+        BlendTexel(layer, settings, brush, texels, static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * w, k);
         rect.Add(x, y);
         ++changed;
       }
-    if (rect.empty()) continue;
-    if (settings.normalMap) UpdateNormals(layer, settings, rect);
-    layer.dirty.Add(rect);
-    texture->Apply();
+    Commit(layer, settings, rect);
   }
   return changed;
+}
+
+void PaintTarget::BlendTexel(Layer& layer, const PaintTexture& settings, const PaintBrush& brush,
+                             std::span<Color32> texels, std::size_t index, float k) {
+  if (settings.normalMap)
+    layer.height[index] = brush.BlendHeight(layer.height[index], k);
+  else
+    texels[index] = brush.Blend(texels[index], k);
+}
+
+void PaintTarget::Commit(Layer& layer, const PaintTexture& settings, const TexelRect& rect) {
+  if (rect.empty()) return;
+  if (settings.normalMap) UpdateNormals(layer, settings, rect);
+  layer.dirty.Add(rect);
+  layer.texture->Apply();
 }
 
 void PaintTarget::UpdateNormals(Layer& layer, const PaintTexture& settings, TexelRect rect) {

@@ -145,6 +145,11 @@ class PaintTarget : public Behaviour {
   // Normal-map layers: recompute the normals of `rect` (plus a border).
   void UpdateNormals(Layer& layer, const PaintTexture& settings, TexelRect rect);
   void Fill(Layer& layer, const PaintTexture& settings);
+  // One texel of a stamp: colour, or height for normal maps.
+  static void BlendTexel(Layer& layer, const PaintTexture& settings, const PaintBrush& brush, std::span<Color32> texels,
+                         std::size_t index, float k);
+  // After a stamp: normals for normal maps, the dirty rectangle, the upload.
+  void Commit(Layer& layer, const PaintTexture& settings, const TexelRect& rect);
   // Logs `problem` once per target and problem.
   void Problem(const std::string& problem);
 
