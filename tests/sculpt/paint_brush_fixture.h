@@ -1,6 +1,7 @@
 // Shared scene of the paint brush tests: a 200 x 200 screen, a main camera
 // 3 units in front of the origin looking along +z, and a 2 x 2 paintable item
 // facing it at z = 0 (mesh collider, paint shader, a 32 x 32 paint target).
+// The camera draws nothing, to keep the tests quick.
 #pragma once
 
 #include <vector>
@@ -36,6 +37,8 @@ inline PaintScene MakePaintScene() {
   cam->transform()->set_position(engine::Vector3(0, 0, -3));
   s.camera = cam->AddComponent<engine::Camera>();
   s.camera->set_fieldOfView(60.0f);
+  // The tests look at textures, not the screen: the camera casts rays only.
+  s.camera->set_cullingMask(0);
 
   engine::Mesh* mesh = engine::World::Get().CreateAsset<engine::Mesh>("quad");
   mesh->set_vertices({{-1, -1, 0}, {-1, 1, 0}, {1, 1, 0}, {1, -1, 0}});

@@ -21,6 +21,7 @@
 #include "engine/paint/paint_target.h"
 #include "engine/paint/paint_types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/camera.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/render_types.h"
 #include "engine/render/screen.h"
@@ -54,6 +55,9 @@ class PaintSceneTest : public testing_support::TestWorld {
     bundle = engine::AssetBundle::LoadFromFile(std::string(CRAFT_BINARY_DIR) + "/data/AssetBundles/android/paint_test");
     ASSERT_TRUE(bundle);
     ASSERT_TRUE(engine::SceneManager::LoadScene("paint_test"));
+    camera = On<engine::Camera>("Paint Camera");
+    ASSERT_TRUE(camera);
+    camera->set_cullingMask(0);
     Step();
   }
   void TearDown() override {
@@ -64,6 +68,14 @@ class PaintSceneTest : public testing_support::TestWorld {
   static engine::Color32 Pixel(int x, int y) {
     engine::RenderTexture* s = engine::RenderPipeline::screen();
     return s->texels()[static_cast<std::size_t>(x) + static_cast<std::size_t>(y) * s->width()];
+  }
+  // The camera draws only for screenshots (drawing every frame would cost
+  // most of the run): one frame with everything in view, then the capture.
+  void Capture(const char* name) {
+    camera->set_cullingMask(~0);
+    Step();
+    EXPECT_TRUE(engine::Screenshots::Capture(std::string(CRAFT_BINARY_DIR) + "/" + name));
+    camera->set_cullingMask(0);
   }
   template <class T>
   static T* On(const char* name) {
@@ -103,6 +115,7 @@ class PaintSceneTest : public testing_support::TestWorld {
   }
 
   engine::AssetBundle* bundle = nullptr;
+  engine::Camera* camera = nullptr;
 };
 
 TEST_F(PaintSceneTest, TheScriptedStrokePaintsAnUnbrokenLineOnTheTurnedPotAndProgressRises) {
@@ -116,18 +129,18 @@ TEST_F(PaintSceneTest, TheScriptedStrokePaintsAnUnbrokenLineOnTheTurnedPotAndPro
   ASSERT_TRUE(script);
   engine::Input::AddSource(script);
   StepSeconds(0.4);
-  EXPECT_TRUE(engine::Screenshots::Capture(std::string(CRAFT_BINARY_DIR) + "/paint_test_before.png"));
+  Capture("paint_test_before.png");
   EXPECT_EQ(pot->ComputeProgressSUPERMEGASLOW(), 0.0f);
   for (const engine::Vector2& p : moves) EXPECT_FALSE(Blue(Pixel(static_cast<int>(p.x), static_cast<int>(p.y))));
 
   // The wave is drawn and lifted.
   StepSeconds(3.4);
   const float midway = pot->ComputeProgressSUPERMEGASLOW();
-  EXPECT_TRUE(engine::Screenshots::Capture(std::string(CRAFT_BINARY_DIR) + "/paint_test_midway.png"));
+  Capture("paint_test_midway.png");
   EXPECT_EQ(UnpaintedAlong(moves, 0, 36), 0);
   // The quick flick.
   StepSeconds(2.4);
-  EXPECT_TRUE(engine::Screenshots::Capture(std::string(CRAFT_BINARY_DIR) + "/paint_test_after.png"));
+  Capture("paint_test_after.png");
   const float after = pot->ComputeProgressSUPERMEGASLOW();
   EXPECT_GT(midway, 0.0f);
   EXPECT_GT(after, midway);
