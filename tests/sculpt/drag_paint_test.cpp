@@ -19,6 +19,7 @@
 #include "engine/render/screen.h"
 #include "sculpt/delayed_transform.h"
 #include "sculpt/drag_paint_enable.h"
+#include "sculpt/particle_collision_mesh_generator.h"
 #include "paint_brush_fixture.h"
 #include "testing/test_world.h"
 
@@ -222,6 +223,38 @@ TEST_F(DragPaintTest, TheMaskBlinksOnThePaintTargetsMaterial) {
   const float a = m->GetColor("_ShowMask").a;
   EXPECT_GT(a, 0.05f);
   EXPECT_LT(a, 0.25f);
+}
+
+TEST_F(DragPaintTest, GlitterAndTheWetTipFollowThePainting) {
+  // Glitter: an emitter leaving flakes under the painting step's root.
+  GameObject* glitter = GameObject::Create("Glitter");
+  GameObject* emitterObject = GameObject::Create("Glitter emitter");
+  auto* emitter = emitterObject->AddComponent<engine::ParticleSystem>();
+  emitter->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+  auto* flakes = emitterObject->AddComponent<ParticleCollisionMeshGenerator>();
+  GameObject* glitterRoot = GameObject::Create("Glitter root");
+  GameObject* wet = GameObject::Create("Wet tip");
+  root->SetActive(false);
+  paint->glitter = glitter;
+  paint->glitterEmitter = emitter;
+  paint->glitterRoot = glitterRoot->transform();
+  root->AddComponent<DragPaintEnable>()->toEnableOnPaint = wet;
+  root->SetActive(true);
+  EXPECT_EQ(flakes->generatedMeshParent.get(), glitterRoot->transform());
+  EXPECT_FALSE(wet->activeSelf());
+
+  paint->SetColor(Color(1, 0, 0, 1), false, true);
+  EXPECT_TRUE(glitter->activeSelf());
+  engine::Input::InjectPointerDown(0, Vector2(100, 100));
+  StepSeconds(1.55);
+  ASSERT_TRUE(painter->enabled());
+  EXPECT_TRUE(wet->activeSelf());
+  StepSeconds(0.3);
+  EXPECT_TRUE(emitter->isPlaying());
+  engine::Input::InjectPointerUp(0, Vector2(100, 100));
+  StepSeconds(0.1);
+  EXPECT_FALSE(emitter->isEmitting());
+  EXPECT_FALSE(wet->activeSelf());
 }
 
 class DelayedTransformTest : public testing_support::TestWorld {};
