@@ -201,12 +201,9 @@ int PaintTarget::PaintSphere(const PaintBrush& brush, const Vector3& worldCentre
   const float r2 = brush.radius * brush.radius;
   const float strength = std::clamp(brush.opacity, 0.0f, 1.0f) * std::min(pressure, 1.0f);
   int changed = 0;
-  for (std::size_t i = 0; i < layers_.size() && i < paintTextures.size(); ++i) {
-    const PaintTexture& settings = paintTextures[i];
-    if (settings.group != group) continue;
-    Layer& layer = layers_[i];
+  ForEachLayerOf(group, [&](Layer& layer, const PaintTexture& settings) {
     TexelMap* map = MapFor(layer);
-    if (!map) continue;
+    if (!map) return;
     std::span<Color32> texels = layer.texture->GetRawPixels();
     const int w = map->width();
     TexelRect rect;
@@ -222,7 +219,7 @@ int PaintTarget::PaintSphere(const PaintBrush& brush, const Vector3& worldCentre
       ++changed;
     });
     Commit(layer, settings, rect);
-  }
+  });
   return changed;
 }
 
@@ -231,12 +228,9 @@ int PaintTarget::PaintDisc(const PaintBrush& brush, const Vector2& uv, int group
   if (!std::isfinite(uv.x + uv.y)) return 0;
   const float strength = std::clamp(brush.opacity, 0.0f, 1.0f) * std::min(pressure, 1.0f);
   int changed = 0;
-  for (std::size_t i = 0; i < layers_.size() && i < paintTextures.size(); ++i) {
-    const PaintTexture& settings = paintTextures[i];
-    if (settings.group != group) continue;
-    Layer& layer = layers_[i];
+  ForEachLayerOf(group, [&](Layer& layer, const PaintTexture& settings) {
     Texture2D* texture = layer.texture.get();
-    if (!texture) continue;
+    if (!texture) return;
     const int w = texture->width(), h = texture->height();
     const float rx = brush.radius * w;
     const float cx = uv.x * w, cy = uv.y * h;
@@ -254,7 +248,7 @@ int PaintTarget::PaintDisc(const PaintBrush& brush, const Vector2& uv, int group
         ++changed;
       }
     Commit(layer, settings, rect);
-  }
+  });
   return changed;
 }
 

@@ -145,6 +145,12 @@ class PaintTarget : public Behaviour {
   // Normal-map layers: recompute the normals of `rect` (plus a border).
   void UpdateNormals(Layer& layer, const PaintTexture& settings, TexelRect rect);
   void Fill(Layer& layer, const PaintTexture& settings);
+  // Calls paint(layer, settings) for each texture of `group`.
+  template <class F>
+  void ForEachLayerOf(int group, F&& paint) {
+    for (std::size_t i = 0; i < layers_.size() && i < paintTextures.size(); ++i)
+      if (paintTextures[i].group == group) paint(layers_[i], paintTextures[i]);
+  }
   // One texel of a stamp: colour, or height for normal maps.
   static void BlendTexel(Layer& layer, const PaintTexture& settings, const PaintBrush& brush, std::span<Color32> texels,
                          std::size_t index, float k);
