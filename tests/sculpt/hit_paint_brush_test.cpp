@@ -185,6 +185,15 @@ TEST_F(HitPaintBrushTest, ReselectingAToolFindsItsInactivePainterAndNoToolMeansN
   DragFrame();
   EXPECT_EQ(painting, std::vector<bool>(painting.size(), false));
   EXPECT_FALSE(painting.empty());
+
+  // A tool but no collider to cast at: logged once, nothing painted.
+  brush->SelectTool(&brush->tools[0], false);
+  brush->meshCollider = nullptr;
+  DragFrame();
+  DragFrame();
+  EXPECT_FALSE(painting.back());
+  EXPECT_TRUE(Logged(engine::LogLevel::Error, "HitPaintBrush on 'Brush': no mesh collider to paint on"));
+  EXPECT_EQ(Count(engine::LogLevel::Error), 1);
 }
 
 TEST_F(HitPaintBrushTest, DisablingCancelsThePendingActivationAndReportsNotPainting) {
