@@ -12,6 +12,7 @@
 #include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
 #include "engine/data/type_registry.h"
+#include "engine/paint/paint_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
@@ -20,6 +21,8 @@
 #include "engine/anim/anim_types.h"
 #include "engine/render/game_shaders.h"
 #include "game/game_types.h"
+#include "sculpt/sculpt_types.h"
+#include "steps/steps_types.h"
 #include "support/support_types.h"
 
 namespace {
@@ -33,10 +36,13 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterPaintTypes();
   engine::RegisterAnimTypes();
   engine::RegisterGameShaders();
   RegisterSupportTypes();
   RegisterGameTypes();
+  RegisterSculptTypes();
+  RegisterStepsTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(

@@ -12,7 +12,7 @@
 #include "engine/physics/collider.h"
 #include "game/jiggle_animation.h"
 #include "game/level.h"
-#include "game/rotate_on_drag.h"
+#include "sculpt/rotate_on_drag.h"
 
 namespace Game {
 

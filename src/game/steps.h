@@ -15,7 +15,7 @@
 #include "engine/data/fields.h"
 #include "game/camera_pose.h"
 #include "game/level.h"
-#include "game/rotate_on_drag.h"
+#include "sculpt/rotate_on_drag.h"
 #include "game/step.h"
 
 namespace engine {

@@ -89,7 +89,7 @@ class CraftFlow : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelThroughItsStepsToTheEnd) {
+TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelUpToItsMoldingStepWhichWaitsForStrokes) {
   const RunResult r = Run(240);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(InOrder(r.output, {
@@ -107,20 +107,15 @@ TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelThroughItsStepsToTheEnd) {
       "[info] Level 0 built: Cupcake\n",
       "[info] Step 0 activated: Dough\n",
       "[info] Game state: Menu -> Playing\n",
-      "[info] Camera blend into step 1: Sculpt over 0.45 s\n",
-      "[info] Step 1 activated: Sculpt\n",
-      "[info] Camera blend done: Sculpt\n",
-      "[info] Camera blend into step 2: Decorate over 0.30 s\n",
-      "[info] Step 2 activated: Decorate\n",
-      "[info] Camera blend done: Decorate\n",
-      "[info] Camera blend into step 3: Show over 0.15 s\n",
-      "[info] Step 3 activated: Show\n",
-      "[info] Camera blend done: Show\n",
-      "[info] Game state: Playing -> EndOfGame\n",
+      "[info] Camera blend into step 1: Mold over 0.45 s\n",
+      "[info] Step 1 activated: Mold\n",
+      "[info] Camera blend done: Mold\n",
       "stopped after 240 frames\n"}));
+  // Without strokes the lump stays a lump: the level waits in the molding step.
+  EXPECT_EQ(r.output.find("Step 2 activated"), std::string::npos) << r.output;
   // One build of one level: its bundle only, and no override bundles.
   EXPECT_EQ(Count(r.output, "Opened asset bundle: "), 1) << r.output;
-  EXPECT_EQ(Count(r.output, "Game state: "), 2) << r.output;
+  EXPECT_EQ(Count(r.output, "Game state: "), 1) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
 }
@@ -147,21 +142,20 @@ TEST_F(CraftFlow, AStoredLevelOpensTheMenuOnThatGlobalIndex) {
 }
 
 TEST_F(CraftFlow, TapsCompleteTheStepsBeforeTheirTime) {
-  // Without input the steps take their time: 110 frames end mid-level.
-  const RunResult waiting = Run(110);
+  // Without input the dough step takes its time: 45 frames end inside it.
+  const RunResult waiting = Run(45);
   ASSERT_EQ(waiting.exitCode, 0) << waiting.output;
-  EXPECT_EQ(waiting.output.find("EndOfGame"), std::string::npos) << waiting.output;
+  EXPECT_EQ(waiting.output.find("Step 1 activated"), std::string::npos) << waiting.output;
 
-  // A tap every tenth of a second completes each step at once.
+  // A tap every tenth of a second completes it at once.
   const std::string script = dir_ + "/taps.txt";
   {
     std::ofstream out(script);
-    for (int i = 0; i < 25; ++i) out << 0.3 + 0.1 * i << " tap 0 45 80\n";
+    for (int i = 0; i < 5; ++i) out << 0.3 + 0.1 * i << " tap 0 45 80\n";
   }
-  const RunResult tapped = Run(110, " --input " + script, dir_ + "/tapped");
+  const RunResult tapped = Run(45, " --input " + script, dir_ + "/tapped");
   ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
-  EXPECT_TRUE(InOrder(tapped.output, {"[info] Step 0 activated: Dough\n", "[info] Step 3 activated: Show\n",
-                                      "[info] Game state: Playing -> EndOfGame\n"}));
+  EXPECT_TRUE(InOrder(tapped.output, {"[info] Step 0 activated: Dough\n", "[info] Step 1 activated: Mold\n"}));
 }
 
 }  // namespace
