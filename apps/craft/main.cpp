@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
