@@ -1,10 +1,12 @@
 // craft: the game. Starts the boot scene from the read-only data folder and
-// runs headless for a number of frames or seconds, or until the game quits,
-// and prints its log.
+// runs in a desktop window when a display is there (headless otherwise, or
+// with --headless) for a number of frames or seconds, or until the game
+// quits, and prints its log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -31,6 +33,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterAudioTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   engine::SceneManager::sceneLoaded.Add(

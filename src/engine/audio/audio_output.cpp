@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <condition_variable>
 #include <mutex>
 #include <string_view>
@@ -128,6 +132,22 @@ std::int64_t FrameClock() {
   return std::llround(Time::unscaledTimeAsDouble() * AudioOutput::kSampleRate);
 }
 
+// SDL's sound back-ends print to the terminal when there is nothing to open,
+// so look first: a sound server's socket or a sound card.
+bool SomethingToOpen() {
+  if (std::getenv("SDL_AUDIODRIVER") || std::getenv("PULSE_SERVER")) return true;
+  std::error_code ec;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR")) {
+    const std::filesystem::path dir(runtime);
+    if (std::filesystem::exists(dir / "pulse" / "native", ec) || std::filesystem::exists(dir / "pipewire-0", ec))
+      return true;
+  }
+  std::ifstream cards("/proc/asound/cards");
+  if (!cards) return false;
+  std::string text((std::istreambuf_iterator<char>(cards)), std::istreambuf_iterator<char>());
+  return !text.empty() && text.find("no soundcards") == std::string::npos;
+}
+
 std::string Seconds(double seconds) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", seconds);
@@ -147,7 +167,9 @@ void AudioOutput::Start(const Settings& settings) {
   }
   if (!settings.tryDevice || s.device) return;
   std::string reason;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+  if (!SomethingToOpen()) {
+    reason = "no sound card or sound server found";
+  } else if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     reason = SDL_GetError();
   } else {
     s.audioSubsystem = true;

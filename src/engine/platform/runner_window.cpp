@@ -1,0 +1,39 @@
+// The runner's window: opening it (or saying why the run stays headless) and
+// pacing frames to the target frame rate on the real clock.
+#include <chrono>
+#include <thread>
+
+#include "engine/core/application.h"
+#include "engine/core/log.h"
+#include "engine/core/time.h"
+#include "engine/haptics/haptics.h"
+#include "engine/platform/runner.h"
+#include "engine/platform/url_opener.h"
+#include "engine/platform/window.h"
+
+namespace engine {
+
+void Runner::OpenWindow() {
+  if (options_.headless) return;
+  std::string whyNot;
+  window_ = Window::Open({options_.windowWidth, options_.windowHeight, "Craft"}, &whyNot);
+  if (!window_) {
+    Debug::Log("Window: no display (" + whyNot + "); running headless");
+    return;
+  }
+  InstallDesktopUrlOpener();
+  Haptics::OpenController();
+}
+
+void Runner::PaceFrame() {
+  const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
+  const double period = 1.0 / fps;
+  const double now = Time::realtimeSinceStartupAsDouble();
+  // Behind by more than a frame: start counting again from now.
+  if (nextFrameAt_ < 0.0 || now > nextFrameAt_ + period) nextFrameAt_ = now;
+  nextFrameAt_ += period;
+  const double wait = nextFrameAt_ - now;
+  if (wait > 0.0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+}  // namespace engine
