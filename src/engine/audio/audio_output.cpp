@@ -150,7 +150,7 @@ bool SomethingToOpen() {
 
 std::string Seconds(double seconds) {
   char text[32];
-  std::snprintf(text, sizeof text, "%.2f", seconds);
+  std::snprintf(text, sizeof text, "%.3f", seconds);
   return text;
 }
 
@@ -215,6 +215,9 @@ bool AudioOutput::Shutdown() {
     s.capturing = false;
   }
   const std::string& path = s.settings.capturePath;
+  // What the file holds, for checking it by tool.
+  for (const PlayRecord& r : s.sink.record())
+    Debug::Log("Audio: '" + r.clip + "' started at " + Seconds(r.startTime) + " s, volume " + Seconds(r.volume));
   if (full)
     Debug::LogWarning("Audio: the mixed output was too long to keep; " + path + " holds its first " +
                       Seconds(static_cast<double>(samples.size()) / AudioMixer::kChannels / kSampleRate) + " s");
