@@ -83,8 +83,8 @@ class AudioMixer {
   // output; a paused listener also holds every sound where it is.
   void SetListener(bool present, float volume, bool paused);
 
-  // Adds nothing but writes out.size() / 2 stereo frames (the sum of every
-  // voice, not clamped) and moves every voice on.
+  // Writes out.size() / 2 stereo frames, the sum of every voice (not
+  // clamped), and moves every voice on by that much.
   void Mix(std::span<float> out);
   std::int64_t framesMixed() const;
 
