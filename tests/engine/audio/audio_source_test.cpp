@@ -180,3 +180,24 @@ TEST_F(AudioSources, TheKeptOutputIsWrittenAsAStereoWav) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(AudioSources, ASoundOutlivesItsClipAndKeepsTheSamplesItStartedWith) {
+  GameObject::Create("Ears")->AddComponent<AudioListener>();
+  AudioClip* clip = Constant("hum", 0.5f, 48000);
+  AudioSource* source = Source("S", clip);
+  source->Play();
+  Step(3);
+  // New samples written while it plays go to a copy; the sound goes on.
+  std::vector<float> loud(4000, 1.0f);
+  clip->SetData(loud, 4000);  // 0.083 to 0.167 s into the clip
+  EXPECT_FLOAT_EQ(clip->data()[4500], 1.0f);
+  // The bundle holding the clip unloads: the clip is gone, the sound is not.
+  Object::DestroyImmediate(clip);
+  Step(3);
+  EXPECT_TRUE(source->isPlaying());
+  EXPECT_FLOAT_EQ(LeftAt(0.09), 0.5f);
+}
+
+}  // namespace
