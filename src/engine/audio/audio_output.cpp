@@ -233,10 +233,7 @@ bool AudioOutput::Shutdown() {
   return true;
 }
 
-AudioMixer& AudioOutput::mixer() {
-  Attach();
-  return S().mixer;
-}
+AudioMixer& AudioOutput::mixer() { return S().mixer; }
 
 bool AudioOutput::usingDevice() { return S().device != 0; }
 

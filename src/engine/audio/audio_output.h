@@ -30,6 +30,7 @@ class AudioOutput {
   // False when the capture file could not be written (the error is logged).
   static bool Shutdown();
 
+  // The mixer (Attach first, so the current world's frames drive it).
   static AudioMixer& mixer();
   static bool usingDevice();
   // What the null sink heard started (empty while a device plays).

@@ -38,9 +38,9 @@ AudioSource::AudioSource(const AudioSource& other)
       rolloffMode_(other.rolloffMode_) {}
 
 AudioMixer::SourceId AudioSource::Id() {
-  AudioMixer& mixer = AudioOutput::mixer();
   if (id_ == 0) {
-    id_ = mixer.AddSource();
+    AudioOutput::Attach();
+    id_ = AudioOutput::mixer().AddSource();
     PushParams();
   }
   return id_;

@@ -79,7 +79,7 @@ int Runner::Run(const std::function<void()>& boot) {
   Application::set_isQuitting(true);
   world.SendApplicationQuit();
   AudioOutput::Shutdown();
-  window_.reset();
+  CloseWindow();
   return Application::quitRequested() ? Application::quitExitCode() : 0;
 }
 

@@ -29,6 +29,8 @@ class Runner {
  private:
   // Opens the window unless headless; says at info level when there is no display.
   void OpenWindow();
+  // Closes the window and lets SDL2 go (the controller too).
+  void CloseWindow();
   // Waits for the next frame's time on the real clock (the target frame rate).
   void PaceFrame();
 

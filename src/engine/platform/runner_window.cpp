@@ -1,5 +1,7 @@
 // The runner's window: opening it (or saying why the run stays headless) and
 // pacing frames to the target frame rate on the real clock.
+#include <SDL.h>
+
 #include <chrono>
 #include <thread>
 
@@ -23,6 +25,13 @@ void Runner::OpenWindow() {
   }
   InstallDesktopUrlOpener();
   Haptics::OpenController();
+}
+
+void Runner::CloseWindow() {
+  if (!window_) return;
+  window_.reset();
+  Haptics::CloseController();
+  SDL_Quit();
 }
 
 void Runner::PaceFrame() {
