@@ -64,6 +64,10 @@ int Runner::Run(const std::function<void()>& boot) {
   while (budget < 0 || framesRun_ < budget) {
     if (window_) window_->PumpEvents();
     if (Application::quitRequested()) break;
+    if (Suspended()) {
+      if (byRealTime && Time::realtimeSinceStartupAsDouble() - startedAt >= *options_.seconds) break;
+      continue;
+    }
     world.Frame();
     ++framesRun_;
     if (window_) {

@@ -33,6 +33,9 @@ class Runner {
   void CloseWindow();
   // Waits for the next frame's time on the real clock (the target frame rate).
   void PaceFrame();
+  // While the window is minimised the game is suspended, as a phone app in
+  // the background: waits a little for the window's events and says true.
+  bool Suspended();
 
   RunOptions options_;
   std::unique_ptr<Window> window_;

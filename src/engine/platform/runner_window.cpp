@@ -34,6 +34,13 @@ void Runner::CloseWindow() {
   SDL_Quit();
 }
 
+bool Runner::Suspended() {
+  if (!window_ || !window_->input().paused()) return false;
+  SDL_WaitEventTimeout(nullptr, 100);
+  nextFrameAt_ = -1.0;
+  return true;
+}
+
 void Runner::PaceFrame() {
   const int fps = Application::targetFrameRate() > 0 ? Application::targetFrameRate() : 60;
   const double period = 1.0 / fps;

@@ -26,6 +26,8 @@ class WindowInput {
   bool resized() const { return resized_; }
   void clear_resized() { resized_ = false; }
   bool touching() const { return touching_; }
+  // Minimised (the phone app is in the background).
+  bool paused() const { return paused_; }
 
  private:
   void Focus(bool focused);

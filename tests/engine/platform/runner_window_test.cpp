@@ -1,10 +1,14 @@
-// The runner in a real window (under a private Xvfb): closing the window
-// quits the game the way the phone's quit does, prefs saved on the way out.
+// The runner in a real window (under a private Xvfb): minimising suspends the
+// game, and closing the window quits it the way the phone's quit does, prefs
+// saved on the way out.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
+#include <thread>
 
 #include "engine/core/application.h"
 #include "engine/core/behaviour.h"
@@ -32,24 +36,39 @@ struct DesktopLibrariesLeakOnExit {
 #endif
 };
 
-// Closes the window (as its close button does) at its third frame.
-class ClosesTheWindow : public Behaviour {
-  ENGINE_COMPONENT(ClosesTheWindow)
+void PushWindowEvent(Uint8 what) {
+  SDL_Event e{};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = what;
+  SDL_PushEvent(&e);
+}
+
+// Minimises the window at its second frame (restored a moment later from
+// another thread) and closes it, as its close button does, at its fourth.
+class MinimisesThenCloses : public Behaviour {
+  ENGINE_COMPONENT(MinimisesThenCloses)
 
  public:
   int updates = 0;
+  int updatesAtPause = -1, updatesAtResume = -1;
   bool sawQuit = false;
+  std::shared_ptr<std::thread> restorer;
   void Update() override {
-    if (++updates != 3) return;
-    SDL_Event e{};
-    e.type = SDL_WINDOWEVENT;
-    e.window.event = SDL_WINDOWEVENT_CLOSE;
-    SDL_PushEvent(&e);
+    ++updates;
+    if (updates == 2) {
+      PushWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+      restorer = std::make_shared<std::thread>([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        PushWindowEvent(SDL_WINDOWEVENT_RESTORED);
+      });
+    }
+    if (updates == 4) PushWindowEvent(SDL_WINDOWEVENT_CLOSE);
   }
+  void OnApplicationPause(bool paused) override { (paused ? updatesAtPause : updatesAtResume) = updates; }
   void OnApplicationQuit() override { sawQuit = true; }
 };
 
-TEST(RunnerWindow, ClosingTheWindowQuitsAndSavesThePrefs) {
+TEST(RunnerWindow, MinimisingSuspendsTheGameAndClosingQuitsWithThePrefsSaved) {
   testing_support::XvfbServer xvfb;
   std::string whyNot;
   if (!xvfb.Start(&whyNot)) GTEST_SKIP() << "no X server for the window test: " << whyNot;
@@ -71,13 +90,18 @@ TEST(RunnerWindow, ClosingTheWindowQuitsAndSavesThePrefs) {
   ASSERT_TRUE(runner.windowed());
   EXPECT_FALSE(Time::simulated());  // a window plays on the real clock
   PlayerPrefs::ResetForTests();
-  ClosesTheWindow* closer = nullptr;
+  MinimisesThenCloses* closer = nullptr;
   const int code = runner.Run([&] {
-    closer = GameObject::Create("closer")->AddComponent<ClosesTheWindow>();
+    closer = GameObject::Create("closer")->AddComponent<MinimisesThenCloses>();
     PlayerPrefs::SetInt("lev", 5);
   });
+  ASSERT_TRUE(closer->restorer);
+  closer->restorer->join();
   EXPECT_EQ(code, 0);
-  EXPECT_EQ(runner.framesRun(), 3);
+  // No frame ran while the window was minimised.
+  EXPECT_EQ(closer->updatesAtPause, 2);
+  EXPECT_EQ(closer->updatesAtResume, 2);
+  EXPECT_EQ(runner.framesRun(), 4);
   EXPECT_TRUE(closer->sawQuit);
   ASSERT_TRUE(std::filesystem::exists(PlayerPrefs::FilePath()));
   PlayerPrefs::Reload();
