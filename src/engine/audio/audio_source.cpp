@@ -80,12 +80,18 @@ bool AudioSource::isPlaying() const {
 }
 
 float AudioSource::time() const {
-  if (id_ == 0) return 0.0f;
-  return static_cast<float>(AudioOutput::mixer().Status(id_).time);
+  if (id_ == 0) return startTime_;
+  const AudioMixer::SourceStatus status = AudioOutput::mixer().Status(id_);
+  return status.hasVoice ? static_cast<float>(status.time) : startTime_;
 }
 
 void AudioSource::set_time(float seconds) {
-  if (id_ == 0 || !std::isfinite(seconds)) return;
+  if (!std::isfinite(seconds)) return;
+  // Without a sound yet, the next Play starts there.
+  if (id_ == 0 || !AudioOutput::mixer().Status(id_).hasVoice) {
+    startTime_ = std::max(seconds, 0.0f);
+    return;
+  }
   AudioOutput::mixer().SetTime(id_, seconds);
 }
 
@@ -100,7 +106,8 @@ bool AudioSource::PlayAt(double delaySeconds) {
   SyncWithListener();
   const double delay = std::isfinite(delaySeconds) ? std::max(delaySeconds, 0.0) : 0.0;
   const std::int64_t start = AudioOutput::ScheduleFrame() + std::llround(delay * AudioOutput::kSampleRate);
-  AudioOutput::mixer().Play(id, ClipOf(clip_.get()), loop_, start);
+  AudioOutput::mixer().Play(id, ClipOf(clip_.get()), loop_, start, startTime_);
+  startTime_ = 0.0f;
   return true;
 }
 

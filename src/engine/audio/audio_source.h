@@ -49,7 +49,8 @@ class AudioSource : public Behaviour {
 
   // The main sound plays (or waits for its delay); false while paused.
   bool isPlaying() const;
-  // Seconds into the clip of the main sound.
+  // Seconds into the clip of the main sound; set before Play, where the
+  // next Play starts.
   float time() const;
   void set_time(float seconds);
 
@@ -92,6 +93,7 @@ class AudioSource : public Behaviour {
 
   AudioMixer::SourceId id_ = 0;
   bool paused_ = false;
+  float startTime_ = 0.0f;
   float spatialGain_ = 1.0f;
 };
 

@@ -109,6 +109,7 @@ TEST_F(AudioSources, PauseStopAndTheListenersPauseAndVolume) {
   Step(6);
   EXPECT_FLOAT_EQ(source->time(), heldAt);
   source->UnPause();
+  EXPECT_TRUE(source->isPlaying());
   AudioListener::set_volume(0.5f);
   Step(6);
   AudioListener::set_pause(true);
@@ -127,6 +128,16 @@ TEST_F(AudioSources, PauseStopAndTheListenersPauseAndVolume) {
   EXPECT_FLOAT_EQ(LeftAt(0.35), 0.0f);   // paused listener
   EXPECT_FLOAT_EQ(LeftAt(0.45), 0.0f);   // no listener enabled
   EXPECT_FLOAT_EQ(LeftAt(0.55), 0.0f);   // stopped
+
+  // A time set before Play is where it starts.
+  source->set_loop(false);
+  source->set_time(0.005f);
+  EXPECT_FLOAT_EQ(source->time(), 0.005f);
+  source->Play();
+  Step(1);
+  EXPECT_FALSE(source->isPlaying());  // the 5 ms left of the clip are over
+  EXPECT_FLOAT_EQ(LeftAt(0.6 + 0.004), 0.25f);  // the listener is still at half
+  EXPECT_FLOAT_EQ(LeftAt(0.6 + 0.006), 0.0f);
 }
 
 TEST_F(AudioSources, SpatialSoundsFadeWithDistanceToTheListener) {
