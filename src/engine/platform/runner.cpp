@@ -58,22 +58,16 @@ int Runner::Run(const std::function<void()>& boot) {
     budget = *options_.frames;
   else if (options_.seconds)
     budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
-  const bool byRealTime = window_ && options_.seconds;
-  const double startedAt = Time::realtimeSinceStartupAsDouble();
-  if (byRealTime) budget = -1;
+  // In a window, --seconds counts real seconds.
+  if (window_ && options_.seconds) budget = -1;
   while (budget < 0 || framesRun_ < budget) {
-    if (window_) window_->PumpEvents();
-    if (Application::quitRequested()) break;
-    if (Suspended()) {
-      if (byRealTime && Time::realtimeSinceStartupAsDouble() - startedAt >= *options_.seconds) break;
-      continue;
-    }
+    if (window_ && !WindowFrameBegins()) break;
+    if (Suspended()) continue;
     world.Frame();
     ++framesRun_;
     if (window_) {
       window_->Present();
       PaceFrame();
-      if (byRealTime && Time::realtimeSinceStartupAsDouble() - startedAt >= *options_.seconds) break;
     }
     for (const RunOptions::Screenshot& shot : options_.screenshots)
       if (shot.frame == framesRun_ && Screenshots::Capture(shot.path))

@@ -33,6 +33,9 @@ class Runner {
   void CloseWindow();
   // Waits for the next frame's time on the real clock (the target frame rate).
   void PaceFrame();
+  // Handles the window's events; false when the run ends (a quit, or the
+  // real seconds of --seconds are over).
+  bool WindowFrameBegins();
   // While the window is minimised the game is suspended, as a phone app in
   // the background: waits a little for the window's events and says true.
   bool Suspended();
@@ -40,6 +43,7 @@ class Runner {
   RunOptions options_;
   std::unique_ptr<Window> window_;
   double nextFrameAt_ = -1.0;
+  double startedAt_ = -1.0;
   int framesRun_ = 0;
 };
 

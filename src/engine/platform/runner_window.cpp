@@ -27,6 +27,14 @@ void Runner::OpenWindow() {
   Haptics::OpenController();
 }
 
+bool Runner::WindowFrameBegins() {
+  window_->PumpEvents();
+  if (Application::quitRequested()) return false;
+  const double now = Time::realtimeSinceStartupAsDouble();
+  if (startedAt_ < 0.0) startedAt_ = now;
+  return !options_.seconds || now - startedAt_ < *options_.seconds;
+}
+
 void Runner::CloseWindow() {
   if (!window_) return;
   window_.reset();
