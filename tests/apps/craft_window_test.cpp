@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "apps/run_command.h"
+#include "engine/data/image_codec.h"
 #include "testing/xvfb.h"
 
 namespace {
@@ -122,14 +123,17 @@ TEST_F(CraftWindow, ShowsTheGameLetterboxedAndAClickIsATouch) {
     const std::string persistent = dir_ + "/persistent";
     freopen(log.c_str(), "w", stdout);
     dup2(fileno(stdout), 2);
+    const std::string frame = "20:" + dir_ + "/frame.png";
     execl(craft.c_str(), craft.c_str(), "--data", data.c_str(), "--persistent", persistent.c_str(), "--screen",
-          "225x487", "--window", "400x400", "--seconds", "120", static_cast<char*>(nullptr));
+          "225x487", "--window", "400x400", "--seconds", "120", "--screenshot", frame.c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   const apps_tests::RunResult found = RunCommand(X("timeout 30 xdotool search --sync --name '^Craft$'"));
   ASSERT_EQ(found.exitCode, 0) << found.output << ReadFile(log);
   const std::string window = found.output.substr(0, found.output.find('\n'));
   ASSERT_TRUE(WaitFor(log, "[info] Step 0 activated: Dough\n", 30)) << ReadFile(log);
+  ASSERT_TRUE(WaitFor(log, "[info] Screenshot of frame 20 written", 30)) << ReadFile(log);
   EXPECT_EQ(ReadFile(log).find("Step 1 activated"), std::string::npos) << ReadFile(log);
 
   // The X server's picture of the window.
@@ -151,6 +155,25 @@ TEST_F(CraftWindow, ShowsTheGameLetterboxedAndAClickIsATouch) {
   }
   EXPECT_EQ(litInBars, 0);
   EXPECT_GT(litInScreen, 100 * 42 * 9 / 10);
+  // And it is the game's frame: the window's pixels match the game's own
+  // picture of its screen (the scene stands still until the tap), scaled.
+  engine::ImageData frame;
+  const std::string png = ReadFile(dir_ + "/frame.png");
+  ASSERT_TRUE(engine::DecodeImage({reinterpret_cast<const std::uint8_t*>(png.data()), png.size()}, frame, "frame.png"));
+  ASSERT_EQ(frame.width, 225);
+  int close = 0, compared = 0;
+  for (int y = 4; y < 396; y += 8)
+    for (int x = 112; x < 288; x += 8) {
+      const int fx = static_cast<int>((x + 0.5 - 107.5) / 185.0 * 225.0);
+      const int fy = 486 - static_cast<int>((y + 0.5) / 400.0 * 487.0);  // the picture's rows run up
+      const std::uint8_t* p = frame.rgba.data() + (static_cast<std::size_t>(fy) * 225 + fx) * 4;
+      const std::uint32_t w = picture.at(x, y);
+      const int dr = std::abs(static_cast<int>(w >> 16 & 255) - p[0]), dg = std::abs(static_cast<int>(w >> 8 & 255) - p[1]),
+                db = std::abs(static_cast<int>(w & 255) - p[2]);
+      close += dr + dg + db < 24;
+      ++compared;
+    }
+  EXPECT_GT(close, compared * 9 / 10) << close << " of " << compared << " points match the game's frame";
 
   // A click in the middle of the window is a touch: the step finishes.
   const apps_tests::RunResult click = RunCommand(X("xdotool mousemove --window " + window + " 200 200 click 1"));
