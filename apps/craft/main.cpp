@@ -1,11 +1,13 @@
 // craft: the game. Starts the boot scene from the read-only data folder and
-// runs headless for a number of frames or seconds, or until the game quits,
-// and prints its log.
+// runs in a desktop window when a display is there (headless otherwise, or
+// with --headless) for a number of frames or seconds, or until the game
+// quits, and prints its log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/anim/anim_types.h"
+#include "engine/audio/audio_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -40,6 +42,7 @@ void Boot() {
   engine::RegisterPaintTypes();
   engine::RegisterAnimTypes();
   engine::RegisterGameShaders();
+  engine::RegisterAudioTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterSculptTypes();
