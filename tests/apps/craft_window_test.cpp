@@ -178,7 +178,7 @@ TEST_F(CraftWindow, ShowsTheGameLetterboxedAndAClickIsATouch) {
   // A click in the middle of the window is a touch: the step finishes.
   const apps_tests::RunResult click = RunCommand(X("xdotool mousemove --window " + window + " 200 200 click 1"));
   ASSERT_EQ(click.exitCode, 0) << click.output;
-  EXPECT_TRUE(WaitFor(log, "[info] Step 1 activated: Sculpt\n", 30)) << ReadFile(log);
+  EXPECT_TRUE(WaitFor(log, "[info] Step 1 activated: Mold\n", 30)) << ReadFile(log);
 }
 
 }  // namespace
