@@ -17,6 +17,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "economy/economy_types.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
 
@@ -33,6 +34,7 @@ void Boot() {
   engine::RegisterUITypes();
   RegisterSupportTypes();
   RegisterGameTypes();
+  RegisterEconomyTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(

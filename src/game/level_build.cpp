@@ -234,9 +234,9 @@ void GameManager::SetupCustomersAndShop() {
     customers->gameObject()->SetActive(false);
     if (rewarder && !rewarder->visuals.empty()) {
       engine::Camera* cam = customers->GetComponentInChildren<engine::Camera>(true);
-      engine::Component* particles = cam ? Rewarder::FindParticleSystemIn(cam->gameObject()) : nullptr;
+      engine::Component* particles = cam ? RewarderBase::FindParticleSystemIn(cam->gameObject()) : nullptr;
       if (particles)
-        for (Rewarder::Visual& visual : rewarder->visuals) visual.particles = particles;
+        for (RewarderBase::Visual& visual : rewarder->visuals) visual.particles = particles;
     }
   } else {
     engine::Debug::LogError("Cannot find customers component in environment scene");

@@ -1,8 +1,13 @@
-#include "game/rewarder.h"
+#include "game/rewarder_base.h"
 
 #include <cstring>
 
-engine::Component* Rewarder::FindParticleSystemIn(const engine::GameObject* root) {
+std::string RewarderBase::Visual::GetLabel() const {
+  if (!particles) return "UNASSIGNED";
+  return std::string(CurrencyName(currency)) + " using " + particles->name();
+}
+
+engine::Component* RewarderBase::FindParticleSystemIn(const engine::GameObject* root) {
   engine::Component* found = nullptr;
   if (!root) return nullptr;
   root->VisitTree(
