@@ -18,6 +18,7 @@
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "economy/economy_types.h"
+#include "engine/anim/anim_types.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
 
@@ -32,6 +33,7 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterAnimTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterEconomyTypes();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/fields.h"
@@ -21,7 +22,7 @@ class RewarderBase : public engine::Behaviour {
     // Floating-text style of the amount; -1: no text.
     int floatingTextIndex = 0;
     // The particle system whose particles fly into the counter.
-    engine::Ref<engine::Component> particles;
+    engine::Ref<engine::ParticleSystem> particles;
 
     // "Coin using <particles>", or "UNASSIGNED" without particles.
     std::string GetLabel() const;
@@ -33,11 +34,6 @@ class RewarderBase : public engine::Behaviour {
   const char* TypeName() const override { return "RewarderBase"; }
 
   std::vector<Visual> visuals;
-
-  // The first particle system at or under `root`, inactive ones included, or
-  // null. Particle systems are found by their type name, so this needs
-  // nothing from the particle library.
-  static engine::Component* FindParticleSystemIn(const engine::GameObject* root);
 
  protected:
   RewarderBase() = default;
