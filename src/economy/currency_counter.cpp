@@ -13,6 +13,9 @@
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
+#include "engine/render/screen.h"
+#include "engine/ui/canvas.h"
+#include "engine/ui/rect_transform.h"
 #include "engine/ui/text.h"
 
 std::vector<CurrencyCounter*> CurrencyCounter::counters;
@@ -104,7 +107,7 @@ void CurrencyCounter::AddCurrency(Currency currency, int toAdd, bool updateUI, b
 
 bool CurrencyCounter::isAnyCurrencyAnimating() {
   for (CurrencyCounter* counter : counters)
-    if (counter->currentlyAnimatingAmount > 0 || counter->creditedInFlight > 0) return true;
+    if (counter->currentlyAnimatingAmount > 0 || counter->inFlight > 0) return true;
   return false;
 }
 
@@ -198,7 +201,7 @@ bool CurrencyCounter::isMaxed(bool includeAnimatingCurrencies) const {
 }
 
 int CurrencyCounter::GetTotalAnimatingCurrencies() const {
-  int total = currentlyAnimatingAmount + creditedInFlight;
+  int total = currentlyAnimatingAmount + inFlight;
   for (const AnimateEntry& entry : animateQueue) total += entry.howMany;
   return total;
 }
@@ -263,6 +266,11 @@ void CurrencyCounter::Awake() {
   if (maxValue <= 0) maxValue = INT_MAX;
   if (value) defaultColor = value->color();
   if (toEnableOnBounce) toEnableOnBounce->SetActive(false);
+  if (!particlesAttractor) particlesAttractor = GetComponent<Nivo::Effects::ParticlesAttractor>();
+  if (particlesAttractor) {
+    particlesAttractor->OnParticleKilled.Add(this, &CurrencyCounter::OnParticleLanded);
+    particlesAttractor->set_enabled(false);
+  }
 }
 
 void CurrencyCounter::OnEnable() {
@@ -283,11 +291,102 @@ void CurrencyCounter::OnDisable() {
   currentlyAnimatingAmount = 0;
   StopAllCoroutines();
   if (pending + queued != 0) AddCurrency(currency, pending + queued, false, false, false);
-  if (creditedInFlight > 0) {
-    const int flying = creditedInFlight;
-    creditedInFlight = 0;
-    ReleaseHeldBack(currency, flying);
+  SettleFlight();
+  if (particlesAttractor) {
+    if (engine::ParticleSystem* emitter = particlesAttractor->emitter.get()) {
+      emitter->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+      particlesAttractor->emitter = nullptr;
+    }
+    particlesAttractor->set_enabled(false);
   }
+}
+
+void CurrencyCounter::SettleFlight() {
+  if (inFlight <= 0) return;
+  const int rest = inFlight;
+  inFlight = 0;
+  if (flightCredited)
+    ReleaseHeldBack(currency, rest);
+  else
+    AddCurrency(currency, rest, false, false, false);
+}
+
+// --- particles ---
+
+void CurrencyCounter::AddCurrencyWithParticles(engine::ParticleSystem* particles, int howMany, bool credited) {
+  if (howMany <= 0 || !particles) return;
+  if (!particlesAttractor) {
+    engine::Debug::LogWarning("No particles attractor setup for: " + gameObject()->name() +
+                              " cannot add currency with particles");
+    if (credited)
+      ShowCredited(howMany);
+    else
+      AddCurrency(howMany);
+    return;
+  }
+  SettleFlight();  // a burst still flying lands first
+  // Start from a still emitter: a burst at time 0 fires only from the start.
+  particles->Stop(true, engine::ParticleSystemStopBehavior::StopEmittingAndClear);
+  particles->main.maxParticles = howMany;
+  particles->main.loop = false;
+  if (particles->main.simulationSpace != engine::ParticleSystemSimulationSpace::World &&
+      particles->main.simulationSpace != engine::ParticleSystemSimulationSpace::Local) {
+    engine::Debug::LogError("Only World and Local simulation spaces are supported for: " + particles->gameObject()->name());
+    particles->main.simulationSpace = engine::ParticleSystemSimulationSpace::World;
+  }
+  particles->emission.enabled = true;
+  particles->emission.rateOverTime = 0.0f;
+  particles->emission.rateOverDistance = 0.0f;
+  particles->emission.SetBursts({engine::ParticleSystem::Burst(0.0f, static_cast<float>(howMany))});
+  inFlight = howMany;
+  flightCredited = credited;
+  particlesAttractor->emitter = particles;
+  PinParticlesAttractor();
+  particlesAttractor->set_enabled(true);
+  particles->Play();
+}
+
+void CurrencyCounter::OnParticleLanded(Nivo::Effects::ParticlesAttractor::Particle /*particle*/) {
+  if (inFlight <= 0) return;
+  --inFlight;
+  if (flightCredited)
+    ShowCredited(1);
+  else
+    AddCurrency(1);
+}
+
+void CurrencyCounter::PinParticlesAttractor() {
+  if (!particlesAttractor) return;
+  engine::Vector3 centre = transform()->position();
+  if (auto* rect = dynamic_cast<engine::RectTransform*>(transform())) {
+    const auto corners = rect->GetWorldCorners();
+    centre = (corners[0] + corners[2]) * 0.5f;
+  }
+  engine::Vector3 screen = centre;
+  engine::Canvas* canvas = GetComponentInParent<engine::Canvas>();
+  if (canvas && canvas->renderMode() != engine::RenderMode::ScreenSpaceOverlay && canvas->worldCamera())
+    screen = canvas->worldCamera()->WorldToScreenPoint(centre);
+  screen.z = 0.0f;
+  screen += engine::Vector3{attractorOffset.x * static_cast<float>(engine::Screen::width()),
+                            attractorOffset.y * static_cast<float>(engine::Screen::height()), attractorOffset.z};
+  engine::Camera* cam = particlesCam ? particlesCam.get() : engine::Camera::main();
+  if (!cam) return;
+  particlesAttractor->attractorPosition = cam->ScreenToWorldPoint(screen);
+}
+
+void CurrencyCounter::LateUpdate() {
+  if (!particlesAttractor || !particlesAttractor->enabled()) {
+    // The attractor switched itself off (or the emitter is gone) before
+    // every unit landed: the rest lands now, so nothing is lost or stalls.
+    SettleFlight();
+    return;
+  }
+  engine::ParticleSystem* emitter = particlesAttractor->emitter.get();
+  if (!emitter || !emitter->IsAlive()) {
+    SettleFlight();
+    return;
+  }
+  PinParticlesAttractor();
 }
 
 void CurrencyCounter::OnApplicationQuit() { ClearSaveEntryIfNeeded(true); }

@@ -20,6 +20,7 @@
 #include "engine/render/camera.h"
 #include "engine/ui/text.h"
 #include "game/currency.h"
+#include "support/effects/particles_attractor.h"
 
 class CurrencyCounter : public engine::Behaviour {
   ENGINE_COMPONENT(CurrencyCounter)
@@ -29,7 +30,7 @@ class CurrencyCounter : public engine::Behaviour {
                 FIELD(animRotationDelay), FIELD(animTargetRotation), FIELD(animRotationEase),
                 FIELD(bounceStartScale), FIELD(bounceDuration), FIELD(bounceEase), FIELD(bounceOnCurrencyChange),
                 FIELD(toEnableOnBounce), FIELD(lowValue), FIELD(colorWhenLowValue), FIELD(particlesCam),
-                FIELD(attractorOffset))
+                FIELD(particlesAttractor), FIELD(attractorOffset))
 
  public:
   // A 3D pickup waiting for its flight into the counter.
@@ -62,6 +63,7 @@ class CurrencyCounter : public engine::Behaviour {
   int lowValue = 0;
   engine::Color colorWhenLowValue{1.0f, 0.0f, 0.0f, 1.0f};
   engine::Ref<engine::Camera> particlesCam;
+  engine::Ref<Nivo::Effects::ParticlesAttractor> particlesAttractor;
   engine::Vector3 attractorOffset{0.0f, 0.0f, 1.0f};
 
   // --- events ---
@@ -103,6 +105,13 @@ class CurrencyCounter : public engine::Behaviour {
   bool isMaxed(bool includeAnimatingCurrencies) const;
   int GetTotalAnimatingCurrencies() const;
 
+  // A burst of `howMany` particles flies into the counter, one unit per
+  // particle that lands. With `credited` the units are in the store already
+  // (the payout queue put them there) and only the display climbs.
+  void AddCurrencyWithParticles(engine::ParticleSystem* particles, int howMany, bool credited = false);
+  // Puts the attractor's target on the counter's place on screen.
+  void PinParticlesAttractor();
+
   void BounceUI();
   void RefreshUI();
   std::string ConvertValueToString(int v) const;
@@ -111,6 +120,7 @@ class CurrencyCounter : public engine::Behaviour {
   void Awake() override;
   void OnEnable() override;
   void OnDisable() override;
+  void LateUpdate() override;
   void OnApplicationQuit() override;
 
  private:
@@ -127,8 +137,13 @@ class CurrencyCounter : public engine::Behaviour {
   engine::Color defaultColor{0.0f, 0.0f, 0.0f, 0.0f};
   int currentlyAnimatingAmount = 0;
   std::vector<AnimateEntry> animateQueue;
-  // Credited units this counter's particles still carry.
-  int creditedInFlight = 0;
+  void OnParticleLanded(Nivo::Effects::ParticlesAttractor::Particle particle);
+  // Lands every unit of the burst still flying at once.
+  void SettleFlight();
+
+  // Units the current burst still carries, and whether they are credited.
+  int inFlight = 0;
+  bool flightCredited = false;
 
   static std::vector<CurrencyCounter*> counters;
 };

@@ -101,12 +101,17 @@ engine::Routine Rewarder::GiveRewardCR(Queued entry) {
   runningCurrency = entry.reward.currency;
   runningHeld = entry.credited ? entry.reward.quantity : 0;
   const Visual* visual = FindVisual(entry.reward.currency);
-  engine::Component* particles = visual ? visual->particles.get() : nullptr;
+  engine::ParticleSystem* particles = visual ? visual->particles.get() : nullptr;
   const bool fly = particles && particles->gameObject()->activeInHierarchy();
   if (fly) co_await engine::WaitForSecondsRealtime(particlesDelay);
   // Looked up after the wait: the counter may have gone meanwhile.
   CurrencyCounter* counter = CurrencyCounter::FindCounter(entry.reward.currency);
-  PayAtOnce(entry, counter);
+  // The particles too.
+  particles = visual ? visual->particles.get() : nullptr;
+  if (fly && particles && particles->gameObject()->activeInHierarchy() && counter && counter->isActiveAndEnabled())
+    counter->AddCurrencyWithParticles(particles, entry.reward.quantity, entry.credited);
+  else
+    PayAtOnce(entry, counter);
   runningHeld = 0;
   givingAReward = false;
 }
