@@ -14,18 +14,12 @@
 #include "engine/core/world.h"
 #include "engine/render/camera.h"
 #include "engine/render/effect_shaders.h"
+#include "engine/render/ribbon.h"
 
 namespace engine {
 namespace {
 
 enum Report : unsigned { kNoMaterial = 1u, kNoSheet = 2u, kNoMesh = 4u };
-
-// The camera particles face: the main camera, else the first one drawn.
-Camera* FacingCamera() {
-  if (Camera* c = Camera::main()) return c;
-  auto all = Camera::allCameras();
-  return all.empty() ? nullptr : all.front();
-}
 
 }  // namespace
 
@@ -39,18 +33,7 @@ ParticleSystemRenderer::ParticleSystemRenderer(const ParticleSystemRenderer& oth
       lengthScale(other.lengthScale),
       velocityScale(other.velocityScale) {}
 
-Material* ParticleSystemRenderer::DefaultMaterial() {
-  static Ref<Material> shared;
-  if (!shared) {
-    RegisterEffectShaders();
-    Shader* shader = Shader::Find("Particles/Standard Unlit");
-    if (!shader) return nullptr;
-    Material* m = World::Get().CreateAsset<Material>(shader);
-    m->set_name("Default-Particle");
-    shared = m;
-  }
-  return shared.get();
-}
+Material* ParticleSystemRenderer::DefaultMaterial() { return DefaultEffectMaterial(); }
 
 Material* ParticleSystemRenderer::trailMaterial() const {
   auto all = sharedMaterials();
@@ -239,36 +222,21 @@ void ParticleSystemRenderer::Build(ParticleSystem& ps) {
   // never draws the particles again.
   if (ps.trails.enabled || materialSlots().size() > 1) data_.subMeshes.emplace_back();
   if (ps.trails.enabled) {
-    auto& ribbon = data_.subMeshes[1];
     std::vector<Vector3> points;
     for (int i = 0; i < static_cast<int>(live.size()); ++i) {
       if (ps.GetTrailPoints(i, points) < 2) continue;
       const Particle& p = live[static_cast<std::size_t>(i)];
       const float size = ps.GetCurrentSize(p);
       const Color pc = ps.GetCurrentColor(p);
-      const std::uint32_t base = static_cast<std::uint32_t>(data_.positions.size());
-      const std::size_t n = points.size();
-      for (std::size_t k = 0; k < n; ++k) {
-        float t = static_cast<float>(k) / static_cast<float>(n - 1);
-        Vector3 dir = k + 1 < n ? points[k] - points[k + 1] : points[k - 1] - points[k];
-        Vector3 side = glm::cross(dir, camPos - points[k]);
-        if (Vec3::SqrMagnitude(side) < 1e-12f) side = camRight;
-        side = Vec3::Normalized(side) * (0.5f * size * ps.trails.widthOverTrail.Evaluate(t, 0.5f));
-        Color tc = ps.trails.colorOverTrail.Evaluate(t, 0.5f);
-        if (ps.trails.inheritParticleColor) tc = Color(tc.r * pc.r, tc.g * pc.g, tc.b * pc.b, tc.a * pc.a);
-        for (int s = 0; s < 2; ++s) {
-          Vector3 wp = points[k] + (s == 0 ? side : -side);
-          data_.positions.push_back(wp);
-          data_.normals.push_back(-camFwd);
-          data_.colors.push_back(tc.ToVector4());
-          data_.uv0.push_back(Vector2(t, static_cast<float>(s)));
-          grow(wp);
-        }
-        if (k + 1 < n) {
-          std::uint32_t a = base + static_cast<std::uint32_t>(2 * k);
-          ribbon.insert(ribbon.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
-        }
-      }
+      const auto& module = ps.trails;
+      RibbonStyle style;
+      style.viewer = camPos;
+      style.width = [&](float t) { return size * module.widthOverTrail.Evaluate(t, 0.5f); };
+      style.color = [&](float t) {
+        Color tc = module.colorOverTrail.Evaluate(t, 0.5f);
+        return module.inheritParticleColor ? Color(tc.r * pc.r, tc.g * pc.g, tc.b * pc.b, tc.a * pc.a) : tc;
+      };
+      AppendRibbon(points, style, data_, 1, lo, hi);
     }
   }
   if (data_.positions.empty()) {

@@ -1,5 +1,6 @@
 #include "engine/render/effect_shaders.h"
 
+#include "engine/core/world.h"
 #include "engine/render/program_shader.h"
 
 namespace engine {
@@ -42,6 +43,23 @@ void RegisterEffectShaders() {
   };
   ProgramShader::RegisterOnce("Particles/Standard Unlit", RenderQueue::Transparent, blended, props, bind(false));
   ProgramShader::RegisterOnce("Particles/Additive", RenderQueue::Transparent, additive, props, bind(true));
+}
+
+}  // namespace engine
+
+namespace engine {
+
+Material* DefaultEffectMaterial() {
+  static Ref<Material> shared;
+  if (!shared) {
+    RegisterEffectShaders();
+    Shader* shader = Shader::Find("Particles/Standard Unlit");
+    if (!shader) return nullptr;
+    Material* m = World::Get().CreateAsset<Material>(shader);
+    m->set_name("Default-Particle");
+    shared = m;
+  }
+  return shared.get();
 }
 
 }  // namespace engine

@@ -6,7 +6,13 @@
 
 namespace engine {
 
+class Material;
+
 // Puts the effect shaders in the shader registry; harmless to call again.
 void RegisterEffectShaders();
+
+// The shared default material of particles, trails and lines
+// ("Particles/Standard Unlit"), made once in the runtime pool.
+Material* DefaultEffectMaterial();
 
 }  // namespace engine

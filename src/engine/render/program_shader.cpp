@@ -6,9 +6,10 @@
 namespace engine {
 
 void ProgramShader::RegisterOnce(std::string name, int queue, RenderState state,
-                                 std::vector<ShaderProperty> properties, BindFn bind) {
+                                 std::vector<ShaderProperty> properties, BindFn bind, bool keepQueue) {
   if (Shader::TryFind(name)) return;
-  Shader::Register(std::make_unique<ProgramShader>(std::move(name), queue, state, std::move(properties), std::move(bind)));
+  Shader::Register(std::make_unique<ProgramShader>(std::move(name), queue, state, std::move(properties),
+                                                   std::move(bind), keepQueue));
 }
 
 namespace shader_util {

@@ -18,8 +18,15 @@ class ProgramShader final : public Shader {
  public:
   using BindFn = std::function<std::unique_ptr<ShaderPass>(const Material&, const ShaderEnvironment&)>;
 
-  ProgramShader(std::string name, int queue, RenderState state, std::vector<ShaderProperty> properties, BindFn bind)
-      : Shader(std::move(name), queue, state, std::move(properties)), bind_(std::move(bind)) {}
+  // With `keepQueue` the shader's queue holds whatever its state is (a
+  // blended state would otherwise move it to the transparent queue).
+  ProgramShader(std::string name, int queue, RenderState state, std::vector<ShaderProperty> properties, BindFn bind,
+                bool keepQueue = false)
+      : Shader(std::move(name), queue, state, std::move(properties)), bind_(std::move(bind)), keepQueue_(keepQueue) {}
+
+  int RenderQueueFor(const Material& material) const override {
+    return keepQueue_ ? renderQueue() : Shader::RenderQueueFor(material);
+  }
 
   std::unique_ptr<ShaderPass> Bind(const Material& material, const ShaderEnvironment& environment) const override {
     return bind_(material, environment);
@@ -27,10 +34,11 @@ class ProgramShader final : public Shader {
 
   // Registers a program unless one of that name is there already.
   static void RegisterOnce(std::string name, int queue, RenderState state, std::vector<ShaderProperty> properties,
-                           BindFn bind);
+                           BindFn bind, bool keepQueue = false);
 
  private:
   BindFn bind_;
+  bool keepQueue_;
 };
 
 namespace shader_util {

@@ -9,6 +9,7 @@
 #include "engine/core/transform.h"
 #include "engine/physics/box_collider.h"
 #include "engine/physics/physics.h"
+#include "engine/render/render_fixture.h"
 #include "engine/render/renderer.h"
 #include "testing/test_world.h"
 
@@ -293,7 +294,6 @@ TEST_F(Particles, SubEmittersFireOnDeath) {
 }
 
 TEST_F(Particles, BadSettingsAreLoggedOnceAndMakeNothing) {
-  const float nan = std::numeric_limits<float>::quiet_NaN();
   struct Case {
     const char* name;
     void (*spoil)(ParticleSystem*);
@@ -309,7 +309,6 @@ TEST_F(Particles, BadSettingsAreLoggedOnceAndMakeNothing) {
        "the start size is negative or not finite"},
       {"max", [](ParticleSystem* p) { p->main.maxParticles = 0; }, "the maximum particle count is 0 or less"},
   };
-  (void)nan;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Log::ClearCaptured();
@@ -344,6 +343,36 @@ TEST_F(Particles, RendererWithoutMaterialOrSheetTextureDrawsNothing) {
   ps->textureSheetAnimation.numTilesX = 2;
   EXPECT_FALSE(r->GetRenderGeometry(g));
   EXPECT_TRUE(Logged(LogLevel::Error, "the texture sheet animation has no texture in the material"));
+}
+
+}  // namespace
+
+
+namespace {
+
+using ParticleDrawing = engine::testing_render::RenderTest;
+
+TEST_F(ParticleDrawing, BillboardsAreSortedBackToFront) {
+  PixelCamera()->gameObject()->set_tag("MainCamera");
+  GameObject* go = GameObject::Create("Sparks");
+  auto* ps = go->AddComponent<ParticleSystem>();
+  ps->Stop(true, ParticleSystemStopBehavior::StopEmittingAndClear);
+  go->AddComponent<ParticleSystemRenderer>();
+  Particle near, far;
+  near.position = Vector3(0, 0, -1);
+  near.startColor = Color(1, 0, 0, 1);
+  near.startSize = 10.0f;
+  near.remainingLifetime = near.startLifetime = 5.0f;
+  far = near;
+  far.position = Vector3(2, 0, 1);
+  far.startColor = Color(0, 0, 1, 1);
+  ps->SetParticles(std::vector<Particle>{near, far}, 2);  // the far one last
+  Step();
+  Color32 mid = ScreenPixel(33, 31);
+  EXPECT_EQ(mid.r, 255);
+  EXPECT_EQ(mid.b, 0);
+  EXPECT_EQ(ScreenPixel(31 + 6, 31).b, 255) << "the far one shows beside the near one";
+  EXPECT_EQ(ScreenPixel(31 + 9, 31).b, 0) << "a size-10 quad";
 }
 
 }  // namespace
