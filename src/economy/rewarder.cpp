@@ -3,6 +3,7 @@
 #include "economy/currency_counter.h"
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
+#include "engine/ui/floating_text.h"
 #include "game/text_format.h"
 #include "support/text/text_manager.h"
 
@@ -102,6 +103,11 @@ engine::Routine Rewarder::GiveRewardCR(Queued entry) {
   runningHeld = entry.credited ? entry.reward.quantity : 0;
   const Visual* visual = FindVisual(entry.reward.currency);
   engine::ParticleSystem* particles = visual ? visual->particles.get() : nullptr;
+  if (engine::FloatingTextManager* texts = engine::FloatingTextManager::inst();
+      texts && visual && visual->floatingTextIndex != -1 && particles && !entry.reward.quantityFormatting.empty()) {
+    const std::string amount = entry.reward.GetFormattedQuantity();
+    if (!amount.empty()) texts->Show(visual->floatingTextIndex, particles->transform()->position(), amount);
+  }
   const bool fly = particles && particles->gameObject()->activeInHierarchy();
   if (fly) co_await engine::WaitForSecondsRealtime(particlesDelay);
   // Looked up after the wait: the counter may have gone meanwhile.
@@ -116,9 +122,15 @@ engine::Routine Rewarder::GiveRewardCR(Queued entry) {
   givingAReward = false;
 }
 
-void Rewarder::SimpleGive(const Reward* reward, const engine::Vector3& /*position*/,
-                          const std::string& /*overrideQuantityFormatting*/) {
+void Rewarder::SimpleGive(const Reward* reward, const engine::Vector3& position,
+                          const std::string& overrideQuantityFormatting) {
   if (!reward || reward->isEmpty()) return;
+  if (engine::FloatingTextManager* texts = engine::FloatingTextManager::inst(); texts && Nivo::Txt::TextManager::inst) {
+    const std::string& key =
+        overrideQuantityFormatting.empty() ? Reward::defaultQuantityFormatting : overrideQuantityFormatting;
+    texts->Show(simpleRewardFloatingTextIndex, position,
+                FormatText(Nivo::Txt::TextManager::T(key, "global"), {std::to_string(reward->quantity)}));
+  }
   if (!CurrencyCounter::FindCounter(reward->currency)) LogNoCounter(reward->currency);
   // Flushed at once, with or without a counter.
   CurrencyCounter::AddCurrency(reward->currency, reward->quantity, true, true, false);

@@ -101,6 +101,7 @@ bool UnlockManager::UnlockNow(const std::string& id, bool save, bool automatic, 
   engine::PlayerPrefs::SetInt(id, itemUnlockedSaveValue);
   if (save) engine::PlayerPrefs::Save();
   if (newUnlock) SetNewUnlock(id, true);
+  engine::Debug::Log("Unlocked: " + id + (automatic ? " (automatic)" : ""));
   OnUnlocked.Raise(id, automatic);
   return true;
 }
