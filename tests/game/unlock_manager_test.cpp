@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <climits>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,7 +15,9 @@
 #include "engine/data/player_prefs.h"
 #include "game/binary_date.h"
 #include "game/flow_test_support.h"
+#include "engine/data/json_io.h"
 #include "game/unlock_manager.h"
+#include "support/text/text_manager.h"
 
 using engine::LogLevel;
 using engine::PlayerPrefs;
@@ -272,13 +276,49 @@ TEST_F(UnlockManagerTest, NewMarksLastAMinuteOfGameTime) {
 }
 
 TEST_F(UnlockManagerTest, UnlockTextsAndSortKeys) {
+  const auto lockit = std::filesystem::path(engine::Application::streamingAssetsPath()) / "Resources" / "lockit";
+  std::filesystem::create_directories(lockit);
+  std::ofstream(lockit / "global.csv") << "Key;English\nunlockonlevelformatting;Unlocks at level {0}\n"
+                                          "unlockondayformatting;Unlocks on day {0}\n";
+  auto* texts = engine::GameObject::Create("TextManager");
+  texts->SetActive(false);
+  texts->AddComponent<Nivo::Txt::TextManager>()->Locales = {"global"};
+  texts->SetActive(true);
   Make({Entry("a", Type::UnlockOn2)});
+  EXPECT_EQ(store->GetUnlockTranslatedString(Type::UnlockOn5, false), "Unlocks at level 5");
+  EXPECT_EQ(store->GetUnlockTranslatedString(Type::UnlockOn3, true), "Unlocks on day 3");
   EXPECT_EQ(store->GetUnlockTranslatedString(Type::LockedUntilMet, false), "");
   EXPECT_EQ(store->GetUnlockTranslatedString(Type::Unlocked, true), "");
   EXPECT_EQ(UnlockManager::SortByUnlock(Type::LockedUntilMet), INT_MAX);
   EXPECT_EQ(UnlockManager::SortByUnlock(Type::UnlockOn5), 4);
   EXPECT_EQ(Entry("a", Type::UnlockOn3, 25).GetLabel(), "a / UnlockOn3 / x25 Coin");
   EXPECT_EQ(Entry("", Type::UnlockOn3).GetLabel(), "UNASSIGNED");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(UnlockManagerTest, ATableWithAPriceOrLevelThatIsNotANumberIsLoggedAndTheRestReads) {
+  engine::Json json;
+  ASSERT_TRUE(engine::ParseJson(R"({"name": "Main", "unlocks": [
+      {"id": "bow", "unlockType": "soon", "pricing": {"currency": "Coin", "amount": "lots"}},
+      {"id": "cherry", "unlockType": "UnlockOn3", "pricing": {"currency": "Coin", "amount": 40}}]})",
+                                "main.json", &json));
+  UnlockManager::UnlockList table;
+  engine::ReadContext ctx("main.json");
+  engine::ReadFieldsOf(json, table, ctx, "UnlockManager");
+  EXPECT_EQ(ctx.errors(), 2);
+  EXPECT_TRUE(Logged(LogLevel::Error, "main.json"));
+  ASSERT_EQ(table.unlocks.size(), 2u);
+  // The bad entry keeps its safe defaults: locked until something unlocks it.
+  EXPECT_EQ(table.unlocks[0].unlockType, Type::LockedUntilMet);
+  Make({table});
+  EXPECT_EQ(store->GetUnlockType("bow", Type::Unlocked), Type::LockedUntilMet);
+  EXPECT_EQ(store->GetPricing("cherry").amount, 40);
+  store->CheckForAutomaticUnlocks(2);
+  EXPECT_EQ(PlayerPrefs::GetInt("cherry"), 1);
+  EXPECT_FALSE(PlayerPrefs::HasKey("bow"));
 }
 
 }  // namespace
