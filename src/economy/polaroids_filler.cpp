@@ -42,6 +42,8 @@ engine::Routine PolaroidsFiller::FillCR() {
     if (!polaroidPrefab) co_return;
     engine::GameObject* copy = engine::Instantiate(polaroidPrefab->gameObject(), transform(), false);
     if (!copy) continue;
+    // The template waits hidden in its scene; its copies show.
+    copy->SetActive(true);
     copy->transform()->set_localPosition(engine::Vector3{0.0f, 0.0f, 0.0f});
     copy->transform()->set_localRotation(engine::Quat::Identity());
     copy->transform()->set_localScale(widgetsScale);
