@@ -155,13 +155,11 @@ void CurrencyCounter::TakeStored() {
 void CurrencyCounter::AddCurrency(int howMany) {
   // Work from the stored amount, not from what this counter read when it was
   // enabled: another counter or a store write may have changed it since.
-  const long long base = saved ? ReadStored(currency) : numCurrencies;
-  const long long shownBase = saved ? base - HeldBack(currency) : base;
   if (saved) {
-    WriteStored(currency, ClampToInt(base + howMany, 0, maxValue));
+    WriteStored(currency, ClampToInt(static_cast<long long>(ReadStored(currency)) + howMany, 0, maxValue));
     RefreshCounters(currency);
   } else {
-    numCurrencies = ClampToInt(shownBase + howMany, 0, maxValue);
+    numCurrencies = ClampToInt(static_cast<long long>(numCurrencies) + howMany, 0, maxValue);
     RefreshUI();
   }
   Raise(howMany, howMany != 0);

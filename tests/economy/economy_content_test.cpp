@@ -73,7 +73,11 @@ TEST_F(EconomyContentTest, TheGiftSchedulesNameItemsOfTheStoreInAscendingLevels)
   EXPECT_NE(CurrencyCounter::FindCounter(Currency::Coin), nullptr);
   EXPECT_NE(CurrencyCounter::FindCounter(Currency::RewardedVideo), nullptr);
   ASSERT_TRUE(Rewarder::inst);
-  EXPECT_EQ(Rewarder::inst->visuals.size(), 1u);
+  ASSERT_EQ(Rewarder::inst->visuals.size(), 1u);
+  // Once the level is built, the coins fly from the customers' camera.
+  ASSERT_TRUE(StepUntil([] { return GameManager::inst && !GameManager::inst->isBuilding(); }, 300));
+  ASSERT_TRUE(Rewarder::inst->visuals[0].particles);
+  EXPECT_EQ(Rewarder::inst->visuals[0].particles->gameObject()->name(), "Coin Burst");
   EXPECT_EQ(Count(LogLevel::Error), 0) << CapturedText();
 }
 
