@@ -1,6 +1,7 @@
 // The unlock schedule and its gauge: progression between entries, the fill
 // and the gift at a full gauge, the choice of schedule, the percent text.
 
+#include <climits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,7 +119,7 @@ TEST_F(UnlockUITest, RestingGaugeEndOfScheduleAndAMissingItem) {
 }
 
 TEST_F(UnlockUITest, TheScheduleIndexWrapsAndNoScheduleHidesTheGauge) {
-  for (auto [index, first] : std::vector<std::pair<int, int>>{{4, 20}, {-1, 30}, {0, 10}}) {
+  for (auto [index, first] : std::vector<std::pair<int, int>>{{4, 20}, {-1, 30}, {0, 10}, {INT_MAX, 20}, {INT_MIN, 20}}) {
     Unlocks::UnlocksIndex = index;
     Gauge({{10}, {20}, {30}});
     EXPECT_EQ(gauge->unlocks->GetUnlocks()[0].level, first) << index;
