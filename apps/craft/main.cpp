@@ -19,6 +19,7 @@
 #include "engine/ui/ui_types.h"
 #include "economy/economy_types.h"
 #include "engine/anim/anim_types.h"
+#include "engine/render/game_shaders.h"
 #include "game/game_types.h"
 #include "support/support_types.h"
 
@@ -34,6 +35,7 @@ void Boot() {
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
   engine::RegisterAnimTypes();
+  engine::RegisterGameShaders();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterEconomyTypes();

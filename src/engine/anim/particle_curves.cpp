@@ -32,6 +32,31 @@ float MinMaxCurve::Evaluate(float time, float lerp) const {
   return constantMax;
 }
 
+float MinMaxCurve::multiplier() const {
+  return mode == ParticleSystemCurveMode::Curve || mode == ParticleSystemCurveMode::TwoCurves ? curveMultiplier
+                                                                                             : constantMax;
+}
+
+void MinMaxCurve::set_multiplier(float m) {
+  switch (mode) {
+    case ParticleSystemCurveMode::Constant:
+      constantMin = constantMax = m;
+      break;
+    case ParticleSystemCurveMode::TwoConstants:
+      if (constantMax != 0.0f) {
+        constantMin *= m / constantMax;
+        constantMax = m;
+      } else {
+        constantMin = constantMax = m;
+      }
+      break;
+    case ParticleSystemCurveMode::Curve:
+    case ParticleSystemCurveMode::TwoCurves:
+      curveMultiplier = m;
+      break;
+  }
+}
+
 bool MinMaxCurve::IsValid(bool nonNegative) const {
   auto ok = [&](float v) { return std::isfinite(v) && (!nonNegative || v >= 0.0f); };
   switch (mode) {

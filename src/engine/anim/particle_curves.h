@@ -32,6 +32,10 @@ struct MinMaxCurve {
   float constant() const { return constantMax; }
   void set_constant(float v) { constantMin = constantMax = v; }
   const AnimationCurve& curve() const { return curveMax; }
+  // The scale of the values: the (larger) constant, or the curve multiplier.
+  // Setting it on two constants scales both.
+  float multiplier() const;
+  void set_multiplier(float m);
 
   // At `time` (0..1 along the life or loop), `lerp` (0..1) picking between the
   // two constants or curves.

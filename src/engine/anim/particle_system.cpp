@@ -648,11 +648,12 @@ void ParticleSystem::MoveParticles(float dt) {
       float strength = noise.strength.Evaluate(life, Hash01(s, kChNoise));
       float f = noise.frequency;
       float scroll = noise.scrollSpeed * (p.age());
-      float ox = static_cast<float>(noiseOffset_ & 0xFF);
+      // Off the lattice (where gradient noise is flat), per seed.
+      float ox = static_cast<float>(noiseOffset_ & 0xFFFF) * 0.0137f + 0.371f;
       Vector3 q = p.position * f;
-      Vector3 n(Mathf::PerlinNoise(q.y + ox + scroll, q.z + 17.0f) * 2.0f - 1.0f,
-                Mathf::PerlinNoise(q.z + ox + 31.0f + scroll, q.x) * 2.0f - 1.0f,
-                Mathf::PerlinNoise(q.x + ox + 59.0f + scroll, q.y + 3.0f) * 2.0f - 1.0f);
+      Vector3 n(Mathf::PerlinNoise(q.y + ox + scroll, q.z + 17.293f) * 2.0f - 1.0f,
+                Mathf::PerlinNoise(q.z + ox + 31.717f + scroll, q.x + 0.519f) * 2.0f - 1.0f,
+                Mathf::PerlinNoise(q.x + ox + 59.131f + scroll, q.y + 3.457f) * 2.0f - 1.0f);
       v += n * strength;
     }
     if (rotationOverLifetime.enabled)
@@ -764,6 +765,14 @@ void ParticleSystem::Kill(std::size_t index) {
 }
 
 void ParticleSystem::FireSubEmitters(ParticleSystemSubEmitterType type, const Particle& p) {
+  // Sub-emitters that name each other in a ring would feed each other
+  // forever: a chain stops a few systems deep.
+  static int depth = 0;
+  if (depth >= 4) return;
+  struct Nest {
+    Nest() { ++depth; }
+    ~Nest() { --depth; }
+  } nest;
   const Vector3 world = Mat4::MultiplyPoint3x4(SimulationToWorld(), p.position);
   for (const SubEmitter& se : subEmitters.subEmitters) {
     ParticleSystem* sub = se.emitter.get();

@@ -96,6 +96,13 @@ class ParticleSystem : public Behaviour {
     bool playOnAwake = true;
     int maxParticles = 1000;
     ParticleSystemStopAction stopAction = ParticleSystemStopAction::None;
+
+    float startSizeMultiplier() const { return startSize.multiplier(); }
+    void set_startSizeMultiplier(float m) { startSize.set_multiplier(m); }
+    float startLifetimeMultiplier() const { return startLifetime.multiplier(); }
+    void set_startLifetimeMultiplier(float m) { startLifetime.set_multiplier(m); }
+    float startSpeedMultiplier() const { return startSpeed.multiplier(); }
+    void set_startSpeedMultiplier(float m) { startSpeed.set_multiplier(m); }
   };
 
   struct Burst {
@@ -271,13 +278,34 @@ class ParticleSystem : public Behaviour {
     bool hasRandomSeed = false;
     std::uint32_t randomSeed = 0;
 
-    void set_position(const Vector3& p) { position = p, hasPosition = true; }
-    void set_velocity(const Vector3& v) { velocity = v, hasVelocity = true; }
-    void set_startLifetime(float v) { startLifetime = v, hasStartLifetime = true; }
-    void set_startSize(float v) { startSize = v, hasStartSize = true; }
-    void set_startColor(const Color& c) { startColor = c, hasStartColor = true; }
-    void set_rotation(float v) { rotation = v, hasRotation = true; }
-    void set_randomSeed(std::uint32_t v) { randomSeed = v, hasRandomSeed = true; }
+    void set_position(const Vector3& p) {
+      position = p;
+      hasPosition = true;
+    }
+    void set_velocity(const Vector3& v) {
+      velocity = v;
+      hasVelocity = true;
+    }
+    void set_startLifetime(float v) {
+      startLifetime = v;
+      hasStartLifetime = true;
+    }
+    void set_startSize(float v) {
+      startSize = v;
+      hasStartSize = true;
+    }
+    void set_startColor(const Color& c) {
+      startColor = c;
+      hasStartColor = true;
+    }
+    void set_rotation(float v) {
+      rotation = v;
+      hasRotation = true;
+    }
+    void set_randomSeed(std::uint32_t v) {
+      randomSeed = v;
+      hasRandomSeed = true;
+    }
   };
 
   ENGINE_FIELDS(ParticleSystem, FIELD(main), FIELD(emission), FIELD(shape), FIELD(velocityOverLifetime),

@@ -2,6 +2,7 @@
 
 #include "engine/data/type_registry.h"
 #include "engine/render/camera.h"
+#include "engine/render/depth_of_field.h"
 #include "engine/render/light.h"
 #include "engine/render/line_renderer.h"
 #include "engine/render/mesh_filter.h"
@@ -23,6 +24,7 @@ void RegisterRenderTypes() {
   TypeRegistry::RegisterComponent<TrailRenderer>();
   TypeRegistry::RegisterComponent<LineRenderer>();
   TypeRegistry::RegisterComponent<MeshOutline>();
+  TypeRegistry::RegisterComponent<DepthOfField>();
 }
 
 }  // namespace engine

@@ -15,11 +15,10 @@ class EffectTweens : public testing_support::TestWorld {};
 
 TEST_F(EffectTweens, OutlineWidthAndColourTweenAndDieWithTheOutline) {
   Time::set_fixedDeltaTime(0.0f);
-  Tweens::set_defaultEase(Ease::Linear);
   auto* outline = GameObject::Create("Item")->AddComponent<MeshOutline>();
   outline->set_outlineWidth(4.0f);
-  Tweens::DOOutlineWidth(outline, 0.0f, 1.0f);
-  Tweens::DOOutlineColor(outline, Color(1, 1, 1, 1), 1.0f);
+  Tweens::DOOutlineWidth(outline, 0.0f, 1.0f).SetEase(Ease::Linear);
+  Tweens::DOOutlineColor(outline, Color(1, 1, 1, 1), 1.0f).SetEase(Ease::Linear);
   StepFrames(4, 0.125);
   EXPECT_NEAR(outline->outlineWidth(), 2.0f, 1e-4);
   EXPECT_NEAR(outline->outlineColor().g, 0.5f, 1e-4);
