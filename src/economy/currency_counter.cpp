@@ -288,7 +288,7 @@ void CurrencyCounter::OnDisable() {
   animateQueue.clear();
   currentlyAnimatingAmount = 0;
   StopAllCoroutines();
-  if (pending + queued != 0) AddCurrency(currency, pending + queued, false, false, false);
+  if (pending + queued != 0) AddSettled(pending + queued);
   SettleFlight();
   if (particlesAttractor) {
     if (engine::ParticleSystem* emitter = particlesAttractor->emitter.get()) {
@@ -299,6 +299,15 @@ void CurrencyCounter::OnDisable() {
   }
 }
 
+void CurrencyCounter::AddSettled(int howMany) {
+  if (saved) {
+    AddCurrency(currency, howMany, false, false, false);
+  } else {
+    // An unsaved counter's amount lives in memory only, even once it is off.
+    numCurrencies = ClampToInt(static_cast<long long>(numCurrencies) + howMany, 0, maxValue);
+  }
+}
+
 void CurrencyCounter::SettleFlight() {
   if (inFlight <= 0) return;
   const int rest = inFlight;
@@ -306,7 +315,7 @@ void CurrencyCounter::SettleFlight() {
   if (flightCredited)
     ReleaseHeldBack(currency, rest);
   else
-    AddCurrency(currency, rest, false, false, false);
+    AddSettled(rest);
 }
 
 // --- particles ---

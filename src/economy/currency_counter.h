@@ -140,6 +140,9 @@ class CurrencyCounter : public engine::Behaviour {
   void OnParticleLanded(Nivo::Effects::ParticlesAttractor::Particle particle);
   // Lands every unit of the burst still flying at once.
   void SettleFlight();
+  // Adds units that can no longer fly in: to the store, or to an unsaved
+  // counter's own amount.
+  void AddSettled(int howMany);
 
   // Units the current burst still carries, and whether they are credited.
   int inFlight = 0;

@@ -41,7 +41,7 @@ class RewarderTest : public economy_test::EconomyTest {
     rewarder->visuals = {RewarderBase::Visual{Currency::Coin, 0, coins}};
   }
 
-  CurrencyCounter* Counter(int stored) {
+  CurrencyCounter* Counter(int stored, bool saved = true) {
     PlayerPrefs::SetInt("Coin", stored);
     auto* go = engine::GameObject::Create("Coin counter");
     go->SetActive(false);
@@ -51,6 +51,7 @@ class RewarderTest : public economy_test::EconomyTest {
     auto* counter = go->AddComponent<CurrencyCounter>();
     counter->value = engine::GameObject::Create("Value")->AddComponent<engine::Text>();
     counter->particlesCam = camera;
+    counter->saved = saved;
     go->SetActive(true);
     counter->OnAddCurrency.Add([this](int n) { landed.push_back(n); }, counter);
     return counter;
@@ -153,6 +154,23 @@ TEST_F(RewarderTest, ASimplePayoutIsStoredAndFlushedAtOnce) {
   rewarder->SimpleGive(&negative, engine::Vector3{0.0f});
   EXPECT_EQ(Shown(counter), 15);
   EXPECT_EQ(OnDisk("Coin"), 15);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(RewarderTest, AnUnsavedCounterTurnedOffMidFlightKeepsItsCoinsInMemory) {
+  PlayerPrefs::SetInt("Coin", 500);
+  PlayerPrefs::Save();
+  CurrencyCounter* counter = Counter(500, false);
+  Reward reward(Currency::Coin, 12);
+  rewarder->Give(&reward);  // not credited: the counter's amount never reaches the store
+  ASSERT_TRUE(StepUntil([&] { return !landed.empty(); }, 300));
+  counter->gameObject()->SetActive(false);  // the rest lands at once, in memory
+  ASSERT_TRUE(StepUntil([&] { return !rewarder->isBusy(); }, 300));
+  EXPECT_EQ(counter->GetValue(false), 12);
+  EXPECT_EQ(OnDisk("Coin"), 500);
 }
 
 }  // namespace
