@@ -21,6 +21,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "economy/economy_types.h"
 #include "engine/anim/anim_types.h"
 #include "engine/render/game_shaders.h"
 #include "game/game_types.h"
@@ -47,6 +48,7 @@ void Boot() {
   RegisterGameTypes();
   RegisterSculptTypes();
   RegisterStepsTypes();
+  RegisterEconomyTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(
