@@ -23,7 +23,7 @@ bool ParseDouble(const std::string& text, double& out) {
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
          "             [--input SCRIPT] [--screen WxH] [--screenshot FRAME:FILE.png]...\n"
-         "             [--log-level info|warning|error]\n";
+         "             [--log-level info|warning|error] [--render-every-frame]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -51,6 +51,8 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     };
     if (arg == "--headless") {
       out.headless = true;
+    } else if (arg == "--render-every-frame") {
+      out.renderEveryFrame = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else if (arg == "--frames") {

@@ -24,6 +24,7 @@ struct RunOptions {
     std::string path;
   };
   std::vector<Screenshot> screenshots;  // what the screen shows at given frames
+  bool renderEveryFrame = false;        // headless: draw the screen every frame (for measuring)
   LogLevel logLevel = LogLevel::Info;
   bool help = false;
 };

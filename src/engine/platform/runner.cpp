@@ -10,6 +10,7 @@
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
 #include "engine/input/input.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
 #include "engine/input/scripted_input.h"
@@ -50,7 +51,11 @@ int Runner::Run(const std::function<void()>& boot) {
     budget = *options_.frames;
   else if (options_.seconds)
     budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
+  // A headless run draws the screen only on frames whose picture is read.
+  RenderPipeline::set_drawScreenEveryFrame(!options_.headless || options_.renderEveryFrame);
   while (budget < 0 || framesRun_ < budget) {
+    for (const RunOptions::Screenshot& shot : options_.screenshots)
+      if (shot.frame == framesRun_ + 1) RenderPipeline::DrawScreenNextFrame();
     world.Frame();
     ++framesRun_;
     for (const RunOptions::Screenshot& shot : options_.screenshots)
