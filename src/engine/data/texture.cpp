@@ -96,6 +96,72 @@ Vector4 TextureSampler::SampleBilinear(float u, float v) const {
   return bottom + (top - bottom) * fy;
 }
 
+namespace {
+
+inline std::uint32_t Packed(const Color32& c) {
+  return static_cast<std::uint32_t>(c.r) | (static_cast<std::uint32_t>(c.g) << 8) |
+         (static_cast<std::uint32_t>(c.b) << 16) | (static_cast<std::uint32_t>(c.a) << 24);
+}
+
+// Two texels mixed by f / 256, two channels at a time (red and blue, green
+// and alpha), each kept to 16 bits.
+inline std::uint32_t Mix8(std::uint32_t a, std::uint32_t b, std::uint32_t f, std::uint32_t& hiOut) {
+  const std::uint32_t g = 256 - f;
+  std::uint32_t lo = (a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f;                // r, b in 16.8
+  std::uint32_t hi = ((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f;  // g, a in 16.8
+  hiOut = hi;
+  return lo;
+}
+
+}  // namespace
+
+void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint32_t* rgba) const {
+  if (!valid()) {
+    for (int i = 0; i < n; ++i) rgba[i] = 0xffffffffu;
+    return;
+  }
+  const std::size_t w = static_cast<std::size_t>(width);
+  const float fw = static_cast<float>(width), fh = static_cast<float>(height);
+  if (filter == FilterMode::Point) {
+    for (int i = 0; i < n; ++i) {
+      int x = WrapTexelCoordinate(FastFloor(Tame(u[i] * fw)), width, wrapU);
+      int y = WrapTexelCoordinate(FastFloor(Tame(v[i] * fh)), height, wrapV);
+      rgba[i] = Packed(texels[static_cast<std::size_t>(y) * w + static_cast<std::size_t>(x)]);
+    }
+    return;
+  }
+  for (int i = 0; i < n; ++i) {
+    // Coordinates in 1/256 texel, texel centres on whole texels.
+    const int fx = FastFloor(Tame(u[i] * fw - 0.5f) * 256.0f);
+    const int fy = FastFloor(Tame(v[i] * fh - 0.5f) * 256.0f);
+    const int x0 = fx >> 8, y0 = fy >> 8;
+    const std::uint32_t wx = static_cast<std::uint32_t>(fx & 255), wy = static_cast<std::uint32_t>(fy & 255);
+    int ax = x0, bx = x0 + 1, ay = y0, by = y0 + 1;
+    if (static_cast<unsigned>(x0) >= static_cast<unsigned>(width - 1)) {
+      ax = WrapTexelCoordinate(x0, width, wrapU);
+      bx = WrapTexelCoordinate(x0 + 1, width, wrapU);
+    }
+    if (static_cast<unsigned>(y0) >= static_cast<unsigned>(height - 1)) {
+      ay = WrapTexelCoordinate(y0, height, wrapV);
+      by = WrapTexelCoordinate(y0 + 1, height, wrapV);
+    }
+    const Color32* rowA = texels + static_cast<std::size_t>(ay) * w;
+    const Color32* rowB = texels + static_cast<std::size_t>(by) * w;
+    std::uint32_t hiA, hiB;
+    std::uint32_t loA = Mix8(Packed(rowA[ax]), Packed(rowA[bx]), wx, hiA);
+    std::uint32_t loB = Mix8(Packed(rowB[ax]), Packed(rowB[bx]), wx, hiB);
+    // Rows mixed by wy / 256: 16.8 times 8 bits stays below 2^24 per channel
+    // when done per channel.
+    const std::uint32_t gy = 256 - wy;
+    auto channel = [&](std::uint32_t a, std::uint32_t b, int shift) {
+      std::uint32_t ca = (a >> shift) & 0xffffu, cb = (b >> shift) & 0xffffu;
+      return (ca * gy + cb * wy + 32768u) >> 16;
+    };
+    rgba[i] = channel(loA, loB, 0) | (channel(hiA, hiB, 0) << 8) | (channel(loA, loB, 16) << 16) |
+              (channel(hiA, hiB, 16) << 24);
+  }
+}
+
 Vector4 TextureSampler::Sample(float u, float v) const {
   return filter == FilterMode::Point ? SampleNearest(u, v) : SampleBilinear(u, v);
 }

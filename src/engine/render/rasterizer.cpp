@@ -6,6 +6,7 @@
 
 #include "engine/data/mesh_data.h"
 #include "engine/render/render_threads.h"
+#include "engine/core/vector_clones.h"
 
 namespace engine {
 namespace {
@@ -30,22 +31,58 @@ struct Batch {
   bool mirrored = false;
 };
 
+// One AddTriangles call: the pass, its state, what it reads and where its
+// indices are kept.
 struct Draw {
   const ShaderPass* pass = nullptr;
   RenderState state;
+  unsigned inputs = FragmentInputs::All;
+  int attrs[kAttrs];  // the interpolated attributes the pass reads, in order
+  int attrCount = 0;
+  int batch = 0;
+  std::size_t firstIndex = 0;
+  std::size_t triCount = 0;
 };
 
+// A value over the screen: c at the centre of pixel (ox, oy) of its
+// triangle, plus dx per pixel right and dy per pixel up.
+struct Plane {
+  float c, dx, dy;
+};
+
+// A set-up triangle: integer edges (subpixel units), its pixel box and its
+// planes (depth, 1/w, then the draw's attributes times 1/w).
 struct Tri {
   std::int32_t X[3], Y[3];
   std::int32_t dx[3], dy[3];  // edge i runs from vertex i+1 to vertex i+2
   std::int32_t bias[3];       // 1 on edges that own their exact pixels
-  float z[3];
-  float iw[3];
-  float a[3][kAttrs];  // attributes times 1/w
-  float invArea;
   std::int32_t minX, maxX, minY, maxY;
   std::uint32_t draw;
+  std::uint32_t plane;  // first plane in the job's pool
   bool front;
+};
+
+// Triangles are set up in jobs of about this many, formed in submission
+// order whatever the number of threads.
+constexpr std::size_t kJobTriangles = 512;
+constexpr int kTile = 64;
+static_assert(kTile == FragmentSpan::kMax, "a tile row is one span");
+
+struct JobSlice {
+  std::uint32_t draw;
+  std::size_t first, count;  // triangles of the draw
+};
+
+// One set-up job and what it produced: its triangles binned per tile
+// (offsets into `binned`, one run per tile, in submission order).
+struct Job {
+  std::vector<JobSlice> slices;
+  std::vector<Tri> tris;
+  std::vector<Plane> planes;
+  std::vector<std::uint32_t> binStart;  // tiles + 1
+  std::vector<std::uint32_t> binned;
+  std::vector<std::uint32_t> tileOfEntry;  // scratch
+  RasterStats stats;
 };
 
 inline std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {  // b > 0
@@ -143,36 +180,41 @@ struct Rasterizer::Impl {
   bool clearDepth = false;
   std::vector<Batch> batches;
   std::vector<Draw> draws;
-  std::vector<Tri> tris;
-  std::vector<std::vector<std::uint32_t>> bins;
-  std::vector<std::vector<Tri>> chunkTris;
-  std::vector<RasterStats> chunkStats;
+  std::vector<std::uint32_t> indices;
+  std::vector<Job> jobs;
+  int jobCount = 0;
+  int tilesX = 0, tilesY = 0;
 
+  int TileCount() const { return tilesX * tilesY; }
+  void PlanJobs();
+  void RunJob(Job& job) const;
   void Emit(const ClipVert& v0, const ClipVert& v1, const ClipVert& v2, std::uint32_t drawIndex, bool mirrored,
-            const RenderState& state, std::vector<Tri>& out, RasterStats& stats) const;
+            Job& job) const;
   void SetupTriangle(const ClipVert& v0, const ClipVert& v1, const ClipVert& v2, std::uint32_t drawIndex,
-                     bool mirrored, const RenderState& state, std::vector<Tri>& out, RasterStats& stats) const;
-  void RasterBand(int band) const;
-  void RasterTri(const Tri& t, int rowStart, int rowEnd) const;
+                     bool mirrored, Job& job) const;
+  void RasterTile(int tile) const;
+  void RasterTri(const Tri& t, const Plane* planes, int x0, int x1, int y0, int y1, FragmentSpan& span,
+                 ShadedSpan& shaded) const;
 };
 
 void Rasterizer::Impl::Emit(const ClipVert& v0, const ClipVert& v1, const ClipVert& v2, std::uint32_t drawIndex,
-                            bool mirrored, const RenderState& state, std::vector<Tri>& out,
-                            RasterStats& stats) const {
+                            bool mirrored, Job& job) const {
   const ClipVert* v[3] = {&v0, &v1, &v2};
+  const Draw& draw = draws[drawIndex];
+  const RenderState& state = draw.state;
+  RasterStats& stats = job.stats;
   Tri t;
+  float z[3], iw[3];
   const float vw = static_cast<float>(viewport.x1 - viewport.x0);
   const float vh = static_cast<float>(viewport.y1 - viewport.y0);
   for (int i = 0; i < 3; ++i) {
     const Vector4& c = v[i]->clip;
-    float iw = 1.0f / c.w;
-    float sx = static_cast<float>(viewport.x0) + (c.x * iw * 0.5f + 0.5f) * vw;
-    float sy = static_cast<float>(viewport.y0) + (c.y * iw * 0.5f + 0.5f) * vh;
+    iw[i] = 1.0f / c.w;
+    float sx = static_cast<float>(viewport.x0) + (c.x * iw[i] * 0.5f + 0.5f) * vw;
+    float sy = static_cast<float>(viewport.y0) + (c.y * iw[i] * 0.5f + 0.5f) * vh;
     t.X[i] = static_cast<std::int32_t>(std::floor(sx * static_cast<float>(kSubPixel) + 0.5f));
     t.Y[i] = static_cast<std::int32_t>(std::floor(sy * static_cast<float>(kSubPixel) + 0.5f));
-    t.z[i] = c.z * iw * 0.5f + 0.5f;
-    t.iw[i] = iw;
-    for (int k = 0; k < kAttrs; ++k) t.a[i][k] = v[i]->a[k] * iw;
+    z[i] = c.z * iw[i] * 0.5f + 0.5f;
   }
   std::int64_t area = static_cast<std::int64_t>(t.X[1] - t.X[0]) * (t.Y[2] - t.Y[0]) -
                       static_cast<std::int64_t>(t.Y[1] - t.Y[0]) * (t.X[2] - t.X[0]);
@@ -184,12 +226,11 @@ void Rasterizer::Impl::Emit(const ClipVert& v0, const ClipVert& v1, const ClipVe
   bool front = area < 0;
   if (mirrored) front = !front;
   if ((state.cull == CullMode::Back && !front) || (state.cull == CullMode::Front && front)) return;
+  int order[3] = {0, 1, 2};
   if (area < 0) {
     std::swap(t.X[1], t.X[2]);
     std::swap(t.Y[1], t.Y[2]);
-    std::swap(t.z[1], t.z[2]);
-    std::swap(t.iw[1], t.iw[2]);
-    for (int k = 0; k < kAttrs; ++k) std::swap(t.a[1][k], t.a[2][k]);
+    std::swap(order[1], order[2]);
     area = -area;
   }
   for (int i = 0; i < 3; ++i) {
@@ -217,18 +258,43 @@ void Rasterizer::Impl::Emit(const ClipVert& v0, const ClipVert& v1, const ClipVe
   t.maxX = static_cast<std::int32_t>(maxX);
   t.minY = static_cast<std::int32_t>(minY);
   t.maxY = static_cast<std::int32_t>(maxY);
-  t.invArea = 1.0f / static_cast<float>(area);
   t.draw = drawIndex;
   t.front = front;
-  out.push_back(t);
+  t.plane = static_cast<std::uint32_t>(job.planes.size());
+  // Barycentric weights at the box's first pixel centre and their steps:
+  // edge i weighs the vertex opposite it.
+  const double invArea = 1.0 / static_cast<double>(area);
+  const std::int64_t px0 = minX * kSubPixel + kHalfPixel, py0 = minY * kSubPixel + kHalfPixel;
+  double b0[3], bx[3], by[3];
+  for (int i = 0; i < 3; ++i) {
+    int a = (i + 1) % 3;
+    std::int64_t e = static_cast<std::int64_t>(t.dx[i]) * (py0 - t.Y[a]) -
+                     static_cast<std::int64_t>(t.dy[i]) * (px0 - t.X[a]);
+    b0[i] = static_cast<double>(e) * invArea;
+    bx[i] = -static_cast<double>(t.dy[i]) * kSubPixel * invArea;
+    by[i] = static_cast<double>(t.dx[i]) * kSubPixel * invArea;
+  }
+  auto plane = [&](float a0, float a1, float a2) {
+    const double a[3] = {a0, a1, a2};
+    job.planes.push_back(Plane{static_cast<float>(a[0] * b0[0] + a[1] * b0[1] + a[2] * b0[2]),
+                               static_cast<float>(a[0] * bx[0] + a[1] * bx[1] + a[2] * bx[2]),
+                               static_cast<float>(a[0] * by[0] + a[1] * by[1] + a[2] * by[2])});
+  };
+  const int o0 = order[0], o1 = order[1], o2 = order[2];
+  plane(z[o0], z[o1], z[o2]);
+  plane(iw[o0], iw[o1], iw[o2]);
+  for (int k = 0; k < draw.attrCount; ++k) {
+    const int at = draw.attrs[k];
+    plane(v[o0]->a[at] * iw[o0], v[o1]->a[at] * iw[o1], v[o2]->a[at] * iw[o2]);
+  }
+  job.tris.push_back(t);
   ++stats.trianglesDrawn;
 }
 
 void Rasterizer::Impl::SetupTriangle(const ClipVert& v0, const ClipVert& v1, const ClipVert& v2,
-                                     std::uint32_t drawIndex, bool mirrored, const RenderState& state,
-                                     std::vector<Tri>& out, RasterStats& stats) const {
+                                     std::uint32_t drawIndex, bool mirrored, Job& job) const {
   if (!Finite4(v0.clip) || !Finite4(v1.clip) || !Finite4(v2.clip)) {
-    ++stats.trianglesSkipped;
+    ++job.stats.trianglesSkipped;
     return;
   }
   unsigned outside = 0;
@@ -240,7 +306,7 @@ void Rasterizer::Impl::SetupTriangle(const ClipVert& v0, const ClipVert& v1, con
     if (o0 || o1 || o2) outside |= 1u << p;
   }
   if (outside == 0) {
-    Emit(v0, v1, v2, drawIndex, mirrored, state, out, stats);
+    Emit(v0, v1, v2, drawIndex, mirrored, job);
     return;
   }
   // Sutherland-Hodgman against the planes that cut it.
@@ -266,29 +332,205 @@ void Rasterizer::Impl::SetupTriangle(const ClipVert& v0, const ClipVert& v1, con
     std::swap(in, next);
     count = n;
   }
-  for (int i = 1; i + 1 < count; ++i) Emit(in[0], in[i], in[i + 1], drawIndex, mirrored, state, out, stats);
+  for (int i = 1; i + 1 < count; ++i) Emit(in[0], in[i], in[i + 1], drawIndex, mirrored, job);
 }
 
-void Rasterizer::Impl::RasterTri(const Tri& t, int rowStart, int rowEnd) const {
+// Cuts the queued triangles into jobs of about kJobTriangles, in order.
+void Rasterizer::Impl::PlanJobs() {
+  jobCount = 0;
+  std::size_t inJob = kJobTriangles;
+  for (std::uint32_t d = 0; d < draws.size(); ++d) {
+    std::size_t first = 0, left = draws[d].triCount;
+    while (left > 0) {
+      if (inJob >= kJobTriangles) {
+        if (static_cast<std::size_t>(jobCount) == jobs.size()) jobs.emplace_back();
+        jobs[static_cast<std::size_t>(jobCount++)].slices.clear();
+        inJob = 0;
+      }
+      std::size_t take = std::min(left, kJobTriangles - inJob);
+      jobs[static_cast<std::size_t>(jobCount - 1)].slices.push_back(JobSlice{d, first, take});
+      first += take;
+      left -= take;
+      inJob += take;
+    }
+  }
+}
+
+// Sets the job's triangles up and bins them into the tiles they may touch.
+void Rasterizer::Impl::RunJob(Job& job) const {
+  job.tris.clear();
+  job.planes.clear();
+  job.stats = RasterStats();
+  for (const JobSlice& slice : job.slices) {
+    const Draw& draw = draws[slice.draw];
+    const Batch& batch = batches[static_cast<std::size_t>(draw.batch)];
+    const std::size_t vertexCount = batch.verts.size();
+    const std::uint32_t* idx = indices.data() + draw.firstIndex;
+    for (std::size_t t = slice.first; t < slice.first + slice.count; ++t) {
+      std::uint32_t i0 = idx[t * 3], i1 = idx[t * 3 + 1], i2 = idx[t * 3 + 2];
+      if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) {
+        ++job.stats.trianglesSkipped;
+        continue;
+      }
+      SetupTriangle(batch.verts[i0], batch.verts[i1], batch.verts[i2], slice.draw, batch.mirrored, job);
+    }
+  }
+  // Counting sort of (tile, triangle) pairs by tile, triangles kept in order.
+  const int tiles = TileCount();
+  job.binStart.assign(static_cast<std::size_t>(tiles) + 1, 0);
+  job.tileOfEntry.clear();
+  job.binned.clear();
+  for (std::uint32_t i = 0; i < job.tris.size(); ++i) {
+    const Tri& t = job.tris[i];
+    const int tx0 = (t.minX - viewport.x0) / kTile, tx1 = (t.maxX - viewport.x0) / kTile;
+    const int ty0 = (t.minY - viewport.y0) / kTile, ty1 = (t.maxY - viewport.y0) / kTile;
+    const bool several = tx0 != tx1 || ty0 != ty1;
+    for (int ty = ty0; ty <= ty1; ++ty)
+      for (int tx = tx0; tx <= tx1; ++tx) {
+        if (several) {
+          // Skip tiles wholly outside one edge: the edge is linear, so its
+          // largest value over the tile's pixel centres is at a corner.
+          const std::int64_t cx0 = static_cast<std::int64_t>(std::max(t.minX, viewport.x0 + tx * kTile)) * kSubPixel + kHalfPixel;
+          const std::int64_t cx1 = static_cast<std::int64_t>(std::min(t.maxX, viewport.x0 + tx * kTile + kTile - 1)) * kSubPixel + kHalfPixel;
+          const std::int64_t cy0 = static_cast<std::int64_t>(std::max(t.minY, viewport.y0 + ty * kTile)) * kSubPixel + kHalfPixel;
+          const std::int64_t cy1 = static_cast<std::int64_t>(std::min(t.maxY, viewport.y0 + ty * kTile + kTile - 1)) * kSubPixel + kHalfPixel;
+          bool outside = false;
+          for (int e = 0; e < 3 && !outside; ++e) {
+            const int a = (e + 1) % 3;
+            const std::int64_t px = t.dy[e] > 0 ? cx0 : cx1;  // -dy * x is largest there
+            const std::int64_t py = t.dx[e] > 0 ? cy1 : cy0;
+            const std::int64_t v = static_cast<std::int64_t>(t.dx[e]) * (py - t.Y[a]) -
+                                   static_cast<std::int64_t>(t.dy[e]) * (px - t.X[a]);
+            outside = v + t.bias[e] <= 0;
+          }
+          if (outside) continue;
+        }
+        const std::uint32_t tile = static_cast<std::uint32_t>(ty * tilesX + tx);
+        ++job.binStart[tile + 1];
+        job.tileOfEntry.push_back(tile);
+        job.binned.push_back(i);
+      }
+  }
+  for (int k = 0; k < tiles; ++k) job.binStart[static_cast<std::size_t>(k) + 1] += job.binStart[static_cast<std::size_t>(k)];
+  std::vector<std::uint32_t> sorted(job.binned.size());
+  std::vector<std::uint32_t> fill(job.binStart.begin(), job.binStart.end() - 1);
+  for (std::size_t k = 0; k < job.binned.size(); ++k) sorted[fill[job.tileOfEntry[k]]++] = job.binned[k];
+  job.binned.swap(sorted);
+}
+
+namespace {
+
+template <CompareFunction F>
+inline bool Passes(float z, float stored) {
+  return DepthPasses(F, z, stored);
+}
+
+// The depth test over a row: the offsets (from x0) of the pixels that pass.
+template <CompareFunction F>
+int DepthRow(const Plane& zp, float fy, int off, int n, const float* depth, float* z, std::uint8_t* idx) {
+  const float row = zp.c + zp.dy * fy;
+  for (int i = 0; i < n; ++i) z[i] = row + zp.dx * static_cast<float>(off + i);
+  int m = 0;
+  for (int i = 0; i < n; ++i) {
+    idx[m] = static_cast<std::uint8_t>(i);
+    m += Passes<F>(z[i], depth[i]) ? 1 : 0;
+  }
+  return m;
+}
+
+int DepthRowAny(CompareFunction f, const Plane& zp, float fy, int off, int n, const float* depth, float* z,
+                std::uint8_t* idx) {
+  switch (f) {
+    case CompareFunction::Less:
+      return DepthRow<CompareFunction::Less>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::LessEqual:
+      return DepthRow<CompareFunction::LessEqual>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::Equal:
+      return DepthRow<CompareFunction::Equal>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::Greater:
+      return DepthRow<CompareFunction::Greater>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::GreaterEqual:
+      return DepthRow<CompareFunction::GreaterEqual>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::NotEqual:
+      return DepthRow<CompareFunction::NotEqual>(zp, fy, off, n, depth, z, idx);
+    case CompareFunction::Never:
+      return 0;
+    case CompareFunction::Disabled:
+    case CompareFunction::Always:
+      break;
+  }
+  return DepthRow<CompareFunction::Always>(zp, fy, off, n, depth, z, idx);
+}
+
+// Attribute `p` (times 1/w) at the kept pixels, times w.
+inline void Interpolate(const Plane& p, float fy, int off, const std::uint8_t* idx, int m, const float* w,
+                        float* out) {
+  const float row = p.c + p.dy * fy;
+  for (int k = 0; k < m; ++k) out[k] = (row + p.dx * static_cast<float>(off + idx[k])) * w[k];
+}
+
+// The same over a whole run of n pixels.
+inline void InterpolateRun(const Plane& p, float fy, int off, int n, const float* __restrict w,
+                           float* __restrict out) {
+  const float row = p.c + p.dy * fy;
+  for (int k = 0; k < n; ++k) out[k] = (row + p.dx * static_cast<float>(off + k)) * w[k];
+}
+
+// 1/w at the kept pixels (all n of them when idx is null) and the
+// attributes there.
+CRAFT_VECTOR_CLONES
+void InterpolateSpan(const Plane* pl, const int* attrs, int attrCount, float* const* slots, float fy, int off,
+                     const std::uint8_t* idx, int m, float* __restrict w) {
+  const Plane& q = pl[1];
+  const float row = q.c + q.dy * fy;
+  if (!idx) {
+    for (int k = 0; k < m; ++k) w[k] = 1.0f / (row + q.dx * static_cast<float>(off + k));
+    for (int k = 0; k < attrCount; ++k) InterpolateRun(pl[2 + k], fy, off, m, w, slots[attrs[k]]);
+    return;
+  }
+  for (int k = 0; k < m; ++k) w[k] = 1.0f / (row + q.dx * static_cast<float>(off + idx[k]));
+  for (int k = 0; k < attrCount; ++k) Interpolate(pl[2 + k], fy, off, idx, m, w, slots[attrs[k]]);
+}
+
+// Opaque fragments without cut-off written where kept (pixel idx[k], or k).
+CRAFT_VECTOR_CLONES
+void WriteOpaque(const ShadedSpan& shaded, const std::uint8_t* idx, int m, const float* z, bool zWrite,
+                 Color32* __restrict colorRow, float* __restrict depthRow) {
+  for (int k = 0; k < m; ++k) {
+    if (!shaded.keep[k]) continue;
+    const int i = idx ? idx[k] : k;
+    colorRow[i] = Color32(ShadedByte(shaded.r[k]), ShadedByte(shaded.g[k]), ShadedByte(shaded.b[k]),
+                          ShadedByte(shaded.a[k]));
+    if (zWrite) depthRow[i] = z[i];
+  }
+}
+
+}  // namespace
+
+void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, int y0, int y1, FragmentSpan& span,
+                                 ShadedSpan& shaded) const {
   const Draw& draw = draws[t.draw];
   const RenderState& state = draw.state;
   const ShaderPass* pass = draw.pass;
   const int width = target.width;
-  const std::int64_t px0 = static_cast<std::int64_t>(t.minX) * kSubPixel + kHalfPixel;
   std::int64_t stepX[3];
   for (int i = 0; i < 3; ++i) stepX[i] = -static_cast<std::int64_t>(t.dy[i]) * kSubPixel;
-  Fragment frag;
-  frag.frontFacing = t.front;
-  float attr[kAttrs];
-  for (int y = rowStart; y <= rowEnd; ++y) {
+  const std::int64_t px0 = static_cast<std::int64_t>(t.minX) * kSubPixel + kHalfPixel;
+  span.frontFacing = t.front;
+  float* const slots[kAttrs] = {span.px, span.py, span.pz, span.nx, span.ny, span.nz, span.u0,
+                                span.v0, span.u1, span.v1, span.r,  span.g,  span.b,  span.a};
+  float z[kTile], w[kTile];
+  std::uint8_t idx[kTile];
+  for (int y = y0; y <= y1; ++y) {
     const std::int64_t py = static_cast<std::int64_t>(y) * kSubPixel + kHalfPixel;
-    std::int64_t e0[3];
-    std::int64_t lo = t.minX, hi = t.maxX;
+    std::int64_t lo = x0, hi = x1;
     for (int i = 0; i < 3; ++i) {
       int a = (i + 1) % 3;
-      e0[i] = static_cast<std::int64_t>(t.dx[i]) * (py - t.Y[a]) - static_cast<std::int64_t>(t.dy[i]) * (px0 - t.X[a]);
-      // Inside when e + bias > 0, i.e. e >= 1 - bias.
-      std::int64_t need = 1 - t.bias[i] - e0[i];
+      // The edge at this row's first pixel of the box; inside when
+      // e + bias > 0, i.e. e >= 1 - bias.
+      std::int64_t e0 = static_cast<std::int64_t>(t.dx[i]) * (py - t.Y[a]) -
+                        static_cast<std::int64_t>(t.dy[i]) * (px0 - t.X[a]);
+      std::int64_t need = 1 - t.bias[i] - e0;
       std::int64_t s = stepX[i];
       if (s > 0) {
         lo = std::max(lo, t.minX + CeilDiv(need, s));
@@ -299,46 +541,66 @@ void Rasterizer::Impl::RasterTri(const Tri& t, int rowStart, int rowEnd) const {
       }
     }
     if (lo > hi) continue;
-    Color32* colorRow = target.color + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    float* depthRow = target.depth + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
-    std::int64_t e[3];
-    for (int i = 0; i < 3; ++i) e[i] = e0[i] + stepX[i] * (lo - t.minX);
-    for (std::int64_t x = lo; x <= hi; ++x, e[0] += stepX[0], e[1] += stepX[1], e[2] += stepX[2]) {
-      const float b0 = static_cast<float>(e[0]) * t.invArea;
-      const float b1 = static_cast<float>(e[1]) * t.invArea;
-      const float b2 = static_cast<float>(e[2]) * t.invArea;
-      const float z = b0 * t.z[0] + b1 * t.z[1] + b2 * t.z[2];
-      float& stored = depthRow[x];
-      if (!DepthPasses(state.zTest, z, stored)) continue;
-      const float w = 1.0f / (b0 * t.iw[0] + b1 * t.iw[1] + b2 * t.iw[2]);
-      for (int k = 0; k < kAttrs; ++k) attr[k] = (b0 * t.a[0][k] + b1 * t.a[1][k] + b2 * t.a[2][k]) * w;
-      frag.worldPosition = Vector3(attr[0], attr[1], attr[2]);
-      frag.worldNormal = Vector3(attr[3], attr[4], attr[5]);
-      frag.uv0 = Vector2(attr[6], attr[7]);
-      frag.uv1 = Vector2(attr[8], attr[9]);
-      frag.color = Vector4(attr[10], attr[11], attr[12], attr[13]);
-      Vector4 out;
-      if (!pass->Shade(frag, out)) continue;
-      if (state.alphaTest && !(out.w >= state.alphaCutoff)) continue;
-      colorRow[x] = BlendPixel(state.blend, out, colorRow[x]);
-      if (state.zWrite) stored = z;
+    const int xs = static_cast<int>(lo);
+    const int n = static_cast<int>(hi - lo) + 1;
+    const int off = xs - t.minX;
+    const float fy = static_cast<float>(y - t.minY);
+    Color32* colorRow = target.color + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + xs;
+    float* depthRow = target.depth + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + xs;
+    const int m = DepthRowAny(state.zTest, pl[0], fy, off, n, depthRow, z, idx);
+    if (m == 0) continue;
+    // Rows that pass whole (the usual case) run without the index list.
+    const std::uint8_t* kept = m == n ? nullptr : idx;
+    InterpolateSpan(pl, draw.attrs, draw.attrCount, slots, fy, off, kept, m, w);
+    span.count = m;
+    pass->ShadeSpan(span, shaded);
+    const bool alphaTest = state.alphaTest;
+    const float cutoff = state.alphaCutoff;
+    const bool zWrite = state.zWrite;
+    if (state.blend == BlendMode::Opaque && !alphaTest) {
+      WriteOpaque(shaded, kept, m, z, zWrite, colorRow, depthRow);
+      continue;
+    }
+    for (int k = 0; k < m; ++k) {
+      if (!shaded.keep[k]) continue;
+      if (alphaTest && !(shaded.a[k] >= cutoff)) continue;
+      const int i = kept ? kept[k] : k;
+      colorRow[i] = BlendPixel(state.blend, Vector4(shaded.r[k], shaded.g[k], shaded.b[k], shaded.a[k]), colorRow[i]);
+      if (zWrite) depthRow[i] = z[i];
     }
   }
 }
 
-void Rasterizer::Impl::RasterBand(int band) const {
-  const int rowStart = viewport.y0 + band * kBandRows;
-  const int rowEnd = std::min(rowStart + kBandRows, viewport.y1) - 1;
+void Rasterizer::Impl::RasterTile(int tile) const {
+  const int tx = tile % tilesX, ty = tile / tilesX;
+  const int x0 = viewport.x0 + tx * kTile, x1 = std::min(x0 + kTile, viewport.x1) - 1;
+  const int y0 = viewport.y0 + ty * kTile, y1 = std::min(y0 + kTile, viewport.y1) - 1;
   const std::size_t width = static_cast<std::size_t>(target.width);
-  for (int y = rowStart; y <= rowEnd; ++y) {
+  for (int y = y0; y <= y1; ++y) {
     std::size_t row = static_cast<std::size_t>(y) * width;
-    if (clearColor)
-      std::fill(target.color + row + viewport.x0, target.color + row + viewport.x1, clearColorValue);
-    if (clearDepth) std::fill(target.depth + row + viewport.x0, target.depth + row + viewport.x1, 1.0f);
+    if (clearColor) std::fill(target.color + row + x0, target.color + row + x1 + 1, clearColorValue);
+    if (clearDepth) std::fill(target.depth + row + x0, target.depth + row + x1 + 1, 1.0f);
   }
-  for (std::uint32_t index : bins[static_cast<std::size_t>(band)]) {
-    const Tri& t = tris[index];
-    RasterTri(t, std::max(rowStart, static_cast<int>(t.minY)), std::min(rowEnd, static_cast<int>(t.maxY)));
+  FragmentSpan span;
+  ShadedSpan shaded;
+  unsigned dirty = FragmentInputs::All;  // span values that may not hold their defaults
+  for (int j = 0; j < jobCount; ++j) {
+    const Job& job = jobs[static_cast<std::size_t>(j)];
+    const std::uint32_t from = job.binStart[static_cast<std::size_t>(tile)];
+    const std::uint32_t to = job.binStart[static_cast<std::size_t>(tile) + 1];
+    for (std::uint32_t k = from; k < to; ++k) {
+      const Tri& t = job.tris[job.binned[k]];
+      const unsigned inputs = draws[t.draw].inputs;
+      // Values a pass does not read keep their defaults.
+      if (dirty & ~inputs) {
+        span.FillDefaults(inputs);
+        dirty = inputs;
+      } else {
+        dirty |= inputs;
+      }
+      RasterTri(t, job.planes.data() + t.plane, std::max(x0, t.minX), std::min(x1, t.maxX), std::max(y0, t.minY),
+                std::min(y1, t.maxY), span, shaded);
+    }
   }
 }
 
@@ -371,7 +633,8 @@ void Rasterizer::Begin(const RasterTarget& target, const PixelRect& viewport, co
   s.clearDepth = false;
   s.batches.clear();
   s.draws.clear();
-  s.tris.clear();
+  s.indices.clear();
+  s.jobCount = 0;
   stats_ = RasterStats();
 }
 
@@ -439,60 +702,46 @@ void Rasterizer::AddTriangles(int batchId, std::span<const std::uint32_t> indice
                               const RenderState& state) {
   Impl& s = *impl_;
   if (batchId < 0 || static_cast<std::size_t>(batchId) >= s.batches.size() || !pass || s.viewport.empty()) return;
-  const Batch& batch = s.batches[static_cast<std::size_t>(batchId)];
-  const std::uint32_t drawIndex = static_cast<std::uint32_t>(s.draws.size());
-  s.draws.push_back(Draw{pass, state});
-  const std::size_t triCount = indices.size() / 3;
-  stats_.trianglesSubmitted += static_cast<int>(triCount);
-  const std::size_t vertexCount = batch.verts.size();
-  auto setup = [&](std::size_t from, std::size_t to, std::vector<Tri>& out, RasterStats& st) {
-    for (std::size_t t = from; t < to; ++t) {
-      std::uint32_t i0 = indices[t * 3], i1 = indices[t * 3 + 1], i2 = indices[t * 3 + 2];
-      if (i0 >= vertexCount || i1 >= vertexCount || i2 >= vertexCount) {
-        ++st.trianglesSkipped;
-        continue;
-      }
-      s.SetupTriangle(batch.verts[i0], batch.verts[i1], batch.verts[i2], drawIndex, batch.mirrored, state, out, st);
-    }
-  };
-  constexpr std::size_t kChunk = 1024;
-  if (triCount > 2 * kChunk && RenderThreads::threadCount() > 1) {
-    const int chunks = static_cast<int>((triCount + kChunk - 1) / kChunk);
-    s.chunkTris.resize(static_cast<std::size_t>(chunks));
-    s.chunkStats.assign(static_cast<std::size_t>(chunks), RasterStats());
-    RenderThreads::ParallelFor(chunks, [&](int c) {
-      std::size_t from = static_cast<std::size_t>(c) * kChunk;
-      auto& out = s.chunkTris[static_cast<std::size_t>(c)];
-      out.clear();
-      setup(from, std::min(triCount, from + kChunk), out, s.chunkStats[static_cast<std::size_t>(c)]);
-    });
-    for (int c = 0; c < chunks; ++c) {
-      auto& out = s.chunkTris[static_cast<std::size_t>(c)];
-      s.tris.insert(s.tris.end(), out.begin(), out.end());
-      stats_.trianglesDrawn += s.chunkStats[static_cast<std::size_t>(c)].trianglesDrawn;
-      stats_.trianglesSkipped += s.chunkStats[static_cast<std::size_t>(c)].trianglesSkipped;
-    }
-  } else {
-    setup(0, triCount, s.tris, stats_);
-  }
+  Draw draw;
+  draw.pass = pass;
+  draw.state = state;
+  draw.inputs = pass->inputs() & FragmentInputs::All;
+  const struct {
+    unsigned bit;
+    int first, count;
+  } channels[] = {{FragmentInputs::WorldPosition, 0, 3},
+                  {FragmentInputs::WorldNormal, 3, 3},
+                  {FragmentInputs::Uv0, 6, 2},
+                  {FragmentInputs::Uv1, 8, 2},
+                  {FragmentInputs::Color, 10, 4}};
+  for (const auto& c : channels)
+    if (draw.inputs & c.bit)
+      for (int k = 0; k < c.count; ++k) draw.attrs[draw.attrCount++] = c.first + k;
+  draw.batch = batchId;
+  draw.firstIndex = s.indices.size();
+  draw.triCount = indices.size() / 3;
+  s.indices.insert(s.indices.end(), indices.begin(), indices.begin() + static_cast<std::ptrdiff_t>(draw.triCount * 3));
+  stats_.trianglesSubmitted += static_cast<int>(draw.triCount);
+  s.draws.push_back(draw);
 }
 
 void Rasterizer::Finish() {
   Impl& s = *impl_;
   if (s.viewport.empty()) return;
-  const int bandCount = (s.viewport.y1 - s.viewport.y0 + kBandRows - 1) / kBandRows;
-  s.bins.resize(static_cast<std::size_t>(bandCount));
-  for (auto& bin : s.bins) bin.clear();
-  for (std::size_t i = 0; i < s.tris.size(); ++i) {
-    const Tri& t = s.tris[i];
-    int first = (t.minY - s.viewport.y0) / kBandRows;
-    int last = (t.maxY - s.viewport.y0) / kBandRows;
-    for (int b = first; b <= last; ++b) s.bins[static_cast<std::size_t>(b)].push_back(static_cast<std::uint32_t>(i));
+  s.tilesX = (s.viewport.x1 - s.viewport.x0 + kTile - 1) / kTile;
+  s.tilesY = (s.viewport.y1 - s.viewport.y0 + kTile - 1) / kTile;
+  s.PlanJobs();
+  RenderThreads::ParallelFor(s.jobCount, [&](int j) { s.RunJob(s.jobs[static_cast<std::size_t>(j)]); });
+  for (int j = 0; j < s.jobCount; ++j) {
+    const RasterStats& st = s.jobs[static_cast<std::size_t>(j)].stats;
+    stats_.trianglesDrawn += st.trianglesDrawn;
+    stats_.trianglesSkipped += st.trianglesSkipped;
   }
-  RenderThreads::ParallelFor(bandCount, [&](int band) { s.RasterBand(band); });
-  s.tris.clear();
+  RenderThreads::ParallelFor(s.TileCount(), [&](int tile) { s.RasterTile(tile); });
   s.draws.clear();
   s.batches.clear();
+  s.indices.clear();
+  s.jobCount = 0;
 }
 
 }  // namespace engine
