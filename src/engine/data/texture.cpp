@@ -1,6 +1,9 @@
 #include "engine/data/texture.h"
 
+#include <algorithm>
 #include <cmath>
+
+#include "engine/core/vector_clones.h"
 
 namespace engine {
 namespace {
@@ -103,18 +106,37 @@ inline std::uint32_t Packed(const Color32& c) {
          (static_cast<std::uint32_t>(c.b) << 16) | (static_cast<std::uint32_t>(c.a) << 24);
 }
 
-// Two texels mixed by f / 256, two channels at a time (red and blue, green
-// and alpha), each kept to 16 bits.
-inline std::uint32_t Mix8(std::uint32_t a, std::uint32_t b, std::uint32_t f, std::uint32_t& hiOut) {
-  const std::uint32_t g = 256 - f;
-  std::uint32_t lo = (a & 0x00ff00ffu) * g + (b & 0x00ff00ffu) * f;                // r, b in 16.8
-  std::uint32_t hi = ((a >> 8) & 0x00ff00ffu) * g + ((b >> 8) & 0x00ff00ffu) * f;  // g, a in 16.8
-  hiOut = hi;
-  return lo;
+// RGBA8 spread into four 16-bit lanes, and back.
+inline std::uint64_t Spread(const Color32& c) {
+  std::uint64_t x = Packed(c);
+  x = (x | (x << 16)) & 0x0000ffff0000ffffull;
+  return (x | (x << 8)) & 0x00ff00ff00ff00ffull;
+}
+inline std::uint32_t Gather(std::uint64_t x) {
+  x &= 0x00ff00ff00ff00ffull;
+  x = (x | (x >> 8)) & 0x0000ffff0000ffffull;
+  return static_cast<std::uint32_t>(x | (x >> 16));
+}
+
+// a + (b - a) * f / 256 in every lane, rounded: no lane reaches 2^16.
+inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b, std::uint64_t f) {
+  return ((a * (256 - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00ff00ff00ff00ffull;
+}
+
+// A texel coordinate in 1/256 texel, kept inside the int range (far
+// outside the texture repeating has no precision left anyway); NaN reads as 0.
+inline int Fixed8(float x) {
+  x = x == x ? x : 0.0f;
+  x = x > -4.0e6f ? x : -4.0e6f;
+  x = x < 4.0e6f ? x : 4.0e6f;
+  x *= 256.0f;
+  int i = static_cast<int>(x);
+  return i - (x < static_cast<float>(i) ? 1 : 0);
 }
 
 }  // namespace
 
+CRAFT_VECTOR_CLONES
 void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint32_t* rgba) const {
   if (!valid()) {
     for (int i = 0; i < n; ++i) rgba[i] = 0xffffffffu;
@@ -130,35 +152,36 @@ void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint
     }
     return;
   }
-  for (int i = 0; i < n; ++i) {
-    // Coordinates in 1/256 texel, texel centres on whole texels.
-    const int fx = FastFloor(Tame(u[i] * fw - 0.5f) * 256.0f);
-    const int fy = FastFloor(Tame(v[i] * fh - 0.5f) * 256.0f);
-    const int x0 = fx >> 8, y0 = fy >> 8;
-    const std::uint32_t wx = static_cast<std::uint32_t>(fx & 255), wy = static_cast<std::uint32_t>(fy & 255);
-    int ax = x0, bx = x0 + 1, ay = y0, by = y0 + 1;
-    if (static_cast<unsigned>(x0) >= static_cast<unsigned>(width - 1)) {
-      ax = WrapTexelCoordinate(x0, width, wrapU);
-      bx = WrapTexelCoordinate(x0 + 1, width, wrapU);
+  const unsigned lastX = static_cast<unsigned>(width - 1), lastY = static_cast<unsigned>(height - 1);
+  // Coordinates first (a loop the compiler vectorises), texel centres on
+  // whole texels; then the fetches.
+  constexpr int kChunk = 64;
+  int fxs[kChunk], fys[kChunk];
+  for (int from = 0; from < n; from += kChunk) {
+    const int count = std::min(kChunk, n - from);
+    for (int i = 0; i < count; ++i) {
+      fxs[i] = Fixed8(u[from + i] * fw - 0.5f);
+      fys[i] = Fixed8(v[from + i] * fh - 0.5f);
     }
-    if (static_cast<unsigned>(y0) >= static_cast<unsigned>(height - 1)) {
-      ay = WrapTexelCoordinate(y0, height, wrapV);
-      by = WrapTexelCoordinate(y0 + 1, height, wrapV);
+    for (int i = 0; i < count; ++i) {
+      const int fx = fxs[i], fy = fys[i];
+      int ax = fx >> 8, ay = fy >> 8;
+      int bx = ax + 1, by = ay + 1;
+      if (static_cast<unsigned>(ax) >= lastX) {
+        bx = WrapTexelCoordinate(ax + 1, width, wrapU);
+        ax = WrapTexelCoordinate(ax, width, wrapU);
+      }
+      if (static_cast<unsigned>(ay) >= lastY) {
+        by = WrapTexelCoordinate(ay + 1, height, wrapV);
+        ay = WrapTexelCoordinate(ay, height, wrapV);
+      }
+      const Color32* rowA = texels + static_cast<std::size_t>(ay) * w;
+      const Color32* rowB = texels + static_cast<std::size_t>(by) * w;
+      const std::uint64_t wx = static_cast<std::uint64_t>(fx & 255), wy = static_cast<std::uint64_t>(fy & 255);
+      const std::uint64_t bottom = Mix(Spread(rowA[ax]), Spread(rowA[bx]), wx);
+      const std::uint64_t top = Mix(Spread(rowB[ax]), Spread(rowB[bx]), wx);
+      rgba[from + i] = Gather(Mix(bottom, top, wy));
     }
-    const Color32* rowA = texels + static_cast<std::size_t>(ay) * w;
-    const Color32* rowB = texels + static_cast<std::size_t>(by) * w;
-    std::uint32_t hiA, hiB;
-    std::uint32_t loA = Mix8(Packed(rowA[ax]), Packed(rowA[bx]), wx, hiA);
-    std::uint32_t loB = Mix8(Packed(rowB[ax]), Packed(rowB[bx]), wx, hiB);
-    // Rows mixed by wy / 256: 16.8 times 8 bits stays below 2^24 per channel
-    // when done per channel.
-    const std::uint32_t gy = 256 - wy;
-    auto channel = [&](std::uint32_t a, std::uint32_t b, int shift) {
-      std::uint32_t ca = (a >> shift) & 0xffffu, cb = (b >> shift) & 0xffffu;
-      return (ca * gy + cb * wy + 32768u) >> 16;
-    };
-    rgba[i] = channel(loA, loB, 0) | (channel(hiA, hiB, 0) << 8) | (channel(loA, loB, 16) << 16) |
-              (channel(hiA, hiB, 16) << 24);
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "engine/data/mesh_data.h"
@@ -420,88 +421,93 @@ void Rasterizer::Impl::RunJob(Job& job) const {
 
 namespace {
 
-template <CompareFunction F>
-inline bool Passes(float z, float stored) {
-  return DepthPasses(F, z, stored);
-}
+// Fragments of one triangle that passed the depth test, gathered over its
+// rows until a span is full: their offsets from the triangle's first pixel,
+// depths and places in the target.
+struct Gathered {
+  int count = 0;
+  float fx[FragmentSpan::kMax], fy[FragmentSpan::kMax], z[FragmentSpan::kMax];
+  std::uint32_t pixel[FragmentSpan::kMax];
+};
 
-// The depth test over a row: the offsets (from x0) of the pixels that pass.
+// The depth test over a row of n pixels starting at offset `off` (from the
+// triangle's first pixel) of row `fy`: the passing ones are gathered.
 template <CompareFunction F>
-int DepthRow(const Plane& zp, float fy, int off, int n, const float* depth, float* z, std::uint8_t* idx) {
+void DepthRow(const Plane& zp, float fy, int off, int n, const float* __restrict depth, std::uint32_t pixel0,
+              Gathered& g) {
   const float row = zp.c + zp.dy * fy;
+  float z[FragmentSpan::kMax];
   for (int i = 0; i < n; ++i) z[i] = row + zp.dx * static_cast<float>(off + i);
-  int m = 0;
+  int m = g.count;
   for (int i = 0; i < n; ++i) {
-    idx[m] = static_cast<std::uint8_t>(i);
-    m += Passes<F>(z[i], depth[i]) ? 1 : 0;
+    g.fx[m] = static_cast<float>(off + i);
+    g.fy[m] = fy;
+    g.z[m] = z[i];
+    g.pixel[m] = pixel0 + static_cast<std::uint32_t>(i);
+    m += DepthPasses(F, z[i], depth[i]) ? 1 : 0;
   }
-  return m;
+  g.count = m;
 }
 
-int DepthRowAny(CompareFunction f, const Plane& zp, float fy, int off, int n, const float* depth, float* z,
-                std::uint8_t* idx) {
+void DepthRowAny(CompareFunction f, const Plane& zp, float fy, int off, int n, const float* depth,
+                 std::uint32_t pixel0, Gathered& g) {
   switch (f) {
     case CompareFunction::Less:
-      return DepthRow<CompareFunction::Less>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::Less>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::LessEqual:
-      return DepthRow<CompareFunction::LessEqual>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::LessEqual>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::Equal:
-      return DepthRow<CompareFunction::Equal>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::Equal>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::Greater:
-      return DepthRow<CompareFunction::Greater>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::Greater>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::GreaterEqual:
-      return DepthRow<CompareFunction::GreaterEqual>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::GreaterEqual>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::NotEqual:
-      return DepthRow<CompareFunction::NotEqual>(zp, fy, off, n, depth, z, idx);
+      return DepthRow<CompareFunction::NotEqual>(zp, fy, off, n, depth, pixel0, g);
     case CompareFunction::Never:
-      return 0;
+      return;
     case CompareFunction::Disabled:
     case CompareFunction::Always:
       break;
   }
-  return DepthRow<CompareFunction::Always>(zp, fy, off, n, depth, z, idx);
+  DepthRow<CompareFunction::Always>(zp, fy, off, n, depth, pixel0, g);
 }
 
-// Attribute `p` (times 1/w) at the kept pixels, times w.
-inline void Interpolate(const Plane& p, float fy, int off, const std::uint8_t* idx, int m, const float* w,
-                        float* out) {
-  const float row = p.c + p.dy * fy;
-  for (int k = 0; k < m; ++k) out[k] = (row + p.dx * static_cast<float>(off + idx[k])) * w[k];
-}
-
-// The same over a whole run of n pixels.
-inline void InterpolateRun(const Plane& p, float fy, int off, int n, const float* __restrict w,
-                           float* __restrict out) {
-  const float row = p.c + p.dy * fy;
-  for (int k = 0; k < n; ++k) out[k] = (row + p.dx * static_cast<float>(off + k)) * w[k];
-}
-
-// 1/w at the kept pixels (all n of them when idx is null) and the
-// attributes there.
+// 1/w and the draw's attributes at the gathered fragments.
 CRAFT_VECTOR_CLONES
-void InterpolateSpan(const Plane* pl, const int* attrs, int attrCount, float* const* slots, float fy, int off,
-                     const std::uint8_t* idx, int m, float* __restrict w) {
-  const Plane& q = pl[1];
-  const float row = q.c + q.dy * fy;
-  if (!idx) {
-    for (int k = 0; k < m; ++k) w[k] = 1.0f / (row + q.dx * static_cast<float>(off + k));
-    for (int k = 0; k < attrCount; ++k) InterpolateRun(pl[2 + k], fy, off, m, w, slots[attrs[k]]);
-    return;
+void InterpolateGathered(const Plane* pl, const int* attrs, int attrCount, float* const* slots, const Gathered& g,
+                         float* __restrict w) {
+  const int n = g.count;
+  const Plane q = pl[1];
+  for (int k = 0; k < n; ++k) w[k] = 1.0f / (q.c + q.dx * g.fx[k] + q.dy * g.fy[k]);
+  for (int a = 0; a < attrCount; ++a) {
+    const Plane p = pl[2 + a];
+    float* __restrict out = slots[attrs[a]];
+    for (int k = 0; k < n; ++k) out[k] = (p.c + p.dx * g.fx[k] + p.dy * g.fy[k]) * w[k];
   }
-  for (int k = 0; k < m; ++k) w[k] = 1.0f / (row + q.dx * static_cast<float>(off + idx[k]));
-  for (int k = 0; k < attrCount; ++k) Interpolate(pl[2 + k], fy, off, idx, m, w, slots[attrs[k]]);
 }
 
-// Opaque fragments without cut-off written where kept (pixel idx[k], or k).
+// ShadedByte without branches, for loops the compiler vectorises.
+inline std::uint32_t ByteOf(float v) {
+  v = v > 0.0f ? v : 0.0f;  // NaN too
+  v = v < 1.0f ? v : 1.0f;
+  return static_cast<std::uint32_t>(static_cast<std::int32_t>(v * 255.0f + 0.5f));
+}
+
+// Opaque fragments without cut-off written where kept.
 CRAFT_VECTOR_CLONES
-void WriteOpaque(const ShadedSpan& shaded, const std::uint8_t* idx, int m, const float* z, bool zWrite,
-                 Color32* __restrict colorRow, float* __restrict depthRow) {
-  for (int k = 0; k < m; ++k) {
+void WriteOpaque(const ShadedSpan& shaded, const Gathered& g, bool zWrite, Color32* __restrict color,
+                 float* __restrict depth) {
+  const int n = g.count;
+  std::uint32_t packed[FragmentSpan::kMax];
+  for (int k = 0; k < n; ++k)
+    packed[k] = ByteOf(shaded.r[k]) | (ByteOf(shaded.g[k]) << 8) | (ByteOf(shaded.b[k]) << 16) |
+                (ByteOf(shaded.a[k]) << 24);
+  for (int k = 0; k < n; ++k) {
     if (!shaded.keep[k]) continue;
-    const int i = idx ? idx[k] : k;
-    colorRow[i] = Color32(ShadedByte(shaded.r[k]), ShadedByte(shaded.g[k]), ShadedByte(shaded.b[k]),
-                          ShadedByte(shaded.a[k]));
-    if (zWrite) depthRow[i] = z[i];
+    const std::uint32_t i = g.pixel[k];
+    std::memcpy(static_cast<void*>(&color[i]), &packed[k], sizeof(Color32));
+    if (zWrite) depth[i] = g.z[k];
   }
 }
 
@@ -512,15 +518,34 @@ void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, 
   const Draw& draw = draws[t.draw];
   const RenderState& state = draw.state;
   const ShaderPass* pass = draw.pass;
-  const int width = target.width;
+  const std::size_t width = static_cast<std::size_t>(target.width);
   std::int64_t stepX[3];
   for (int i = 0; i < 3; ++i) stepX[i] = -static_cast<std::int64_t>(t.dy[i]) * kSubPixel;
   const std::int64_t px0 = static_cast<std::int64_t>(t.minX) * kSubPixel + kHalfPixel;
   span.frontFacing = t.front;
   float* const slots[kAttrs] = {span.px, span.py, span.pz, span.nx, span.ny, span.nz, span.u0,
                                 span.v0, span.u1, span.v1, span.r,  span.g,  span.b,  span.a};
-  float z[kTile], w[kTile];
-  std::uint8_t idx[kTile];
+  float w[FragmentSpan::kMax];
+  Gathered g;
+  auto flush = [&] {
+    if (g.count == 0) return;
+    InterpolateGathered(pl, draw.attrs, draw.attrCount, slots, g, w);
+    span.count = g.count;
+    pass->ShadeSpan(span, shaded);
+    if (state.blend == BlendMode::Opaque && !state.alphaTest) {
+      WriteOpaque(shaded, g, state.zWrite, target.color, target.depth);
+    } else {
+      for (int k = 0; k < g.count; ++k) {
+        if (!shaded.keep[k]) continue;
+        if (state.alphaTest && !(shaded.a[k] >= state.alphaCutoff)) continue;
+        const std::uint32_t i = g.pixel[k];
+        target.color[i] =
+            BlendPixel(state.blend, Vector4(shaded.r[k], shaded.g[k], shaded.b[k], shaded.a[k]), target.color[i]);
+        if (state.zWrite) target.depth[i] = g.z[k];
+      }
+    }
+    g.count = 0;
+  };
   for (int y = y0; y <= y1; ++y) {
     const std::int64_t py = static_cast<std::int64_t>(y) * kSubPixel + kHalfPixel;
     std::int64_t lo = x0, hi = x1;
@@ -543,32 +568,12 @@ void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, 
     if (lo > hi) continue;
     const int xs = static_cast<int>(lo);
     const int n = static_cast<int>(hi - lo) + 1;
-    const int off = xs - t.minX;
-    const float fy = static_cast<float>(y - t.minY);
-    Color32* colorRow = target.color + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + xs;
-    float* depthRow = target.depth + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + xs;
-    const int m = DepthRowAny(state.zTest, pl[0], fy, off, n, depthRow, z, idx);
-    if (m == 0) continue;
-    // Rows that pass whole (the usual case) run without the index list.
-    const std::uint8_t* kept = m == n ? nullptr : idx;
-    InterpolateSpan(pl, draw.attrs, draw.attrCount, slots, fy, off, kept, m, w);
-    span.count = m;
-    pass->ShadeSpan(span, shaded);
-    const bool alphaTest = state.alphaTest;
-    const float cutoff = state.alphaCutoff;
-    const bool zWrite = state.zWrite;
-    if (state.blend == BlendMode::Opaque && !alphaTest) {
-      WriteOpaque(shaded, kept, m, z, zWrite, colorRow, depthRow);
-      continue;
-    }
-    for (int k = 0; k < m; ++k) {
-      if (!shaded.keep[k]) continue;
-      if (alphaTest && !(shaded.a[k] >= cutoff)) continue;
-      const int i = kept ? kept[k] : k;
-      colorRow[i] = BlendPixel(state.blend, Vector4(shaded.r[k], shaded.g[k], shaded.b[k], shaded.a[k]), colorRow[i]);
-      if (zWrite) depthRow[i] = z[i];
-    }
+    if (g.count + n > FragmentSpan::kMax) flush();
+    const std::size_t rowStart = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(xs);
+    DepthRowAny(state.zTest, pl[0], static_cast<float>(y - t.minY), xs - t.minX, n, target.depth + rowStart,
+                static_cast<std::uint32_t>(rowStart), g);
   }
+  flush();
 }
 
 void Rasterizer::Impl::RasterTile(int tile) const {
