@@ -1,7 +1,10 @@
 // UIRasterizer: fills UI triangles into an RGBA8 surface (row 0 at the
-// bottom): texture times vertex colour, alpha blended, clipped to a pixel
-// rectangle, with an 8-bit stencil for masks. Positions are screen pixels
-// with a w for perspective-correct texture coordinates (1 in screen space).
+// bottom): texture times vertex colour, alpha blended in bytes, clipped to a
+// pixel rectangle, with an 8-bit stencil for masks. Positions are screen
+// pixels with a w for perspective-correct texture coordinates (1 in screen
+// space, where weights are interpolated without a divide). Draws are queued
+// and drawn by Flush, in order, on the render threads in bands of rows; rows
+// of one colour without texture or stencil are plain fills.
 #pragma once
 
 #include <cstdint>
@@ -52,20 +55,33 @@ class UIRasterizer {
   int height() const { return height_; }
   UIClipRect full() const { return UIClipRect{0, 0, width_, height_}; }
 
+  // Queues triangles (index triples into `vertices`, which are copied).
   void DrawTriangles(std::span<const UIScreenVertex> vertices, std::span<const std::uint32_t> indices,
                      const UIDrawParams& params);
-  // Pixels written since Begin (for statistics).
+  // Draws what was queued since Begin or the last Flush.
+  void Flush();
+  // Pixels written since Begin, as of the last Flush (for statistics).
   long long pixelsTouched() const { return pixelsTouched_; }
 
  private:
-  void Triangle(const UIScreenVertex& a, const UIScreenVertex& b, const UIScreenVertex& c, const UIDrawParams& p,
-                const TextureSampler* sampler);
+  static constexpr int kBandRows = 32;
+  struct Command {
+    UIDrawParams params;
+    TextureSampler sampler;
+    bool sampled = false;
+    std::size_t firstIndex = 0, indexCount = 0;
+  };
+  void Triangle(const UIScreenVertex& a, const UIScreenVertex& b, const UIScreenVertex& c, const Command& command,
+                int bandY0, int bandY1, long long& touched);
 
   Color32* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
   std::vector<std::uint8_t> stencil_;
   bool stencilUsed_ = false;
   long long pixelsTouched_ = 0;
+  std::vector<Command> commands_;
+  std::vector<UIScreenVertex> vertices_;
+  std::vector<std::uint32_t> indices_;
 };
 
 }  // namespace engine
