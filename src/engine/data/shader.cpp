@@ -155,11 +155,36 @@ class BuiltinPass final : public ShaderPass {
         }
         continue;
       }
+      // Point and spot lights: Contribution over the span.
+      const float r2 = l.range * l.range;
+      const bool spot = l.type == ShaderLightType::Spot;
+      const float spanCos = l.cosInner - l.cosOuter;
       for (int i = 0; i < n; ++i) {
-        Vector3 c = Contribution(l, Vector3(nx[i], ny[i], nz[i]), Vector3(in.px[i], in.py[i], in.pz[i]));
-        lr[i] += c.x;
-        lg[i] += c.y;
-        lb[i] += c.z;
+        const float tx = l.position.x - in.px[i], ty = l.position.y - in.py[i], tz = l.position.z - in.pz[i];
+        const float d2 = tx * tx + ty * ty + tz * tz;
+        const bool reached = d2 < r2 && d2 > 0.0f;
+        const float inv = 1.0f / std::sqrt(reached ? d2 : 1.0f);
+        const float dx = tx * inv, dy = ty * inv, dz = tz * inv;
+        const float q = d2 / r2;
+        float attenuation = (1.0f - q) / (1.0f + 25.0f * q);
+        if (spot) {
+          const float cosAngle = -(dx * l.direction.x + dy * l.direction.y + dz * l.direction.z);
+          float t;
+          if (spanCos > 0.0f) {
+            t = (cosAngle - l.cosOuter) / spanCos;
+            t = t > 0.0f ? t : 0.0f;
+            t = t < 1.0f ? t : 1.0f;
+          } else {
+            t = cosAngle >= l.cosOuter ? 1.0f : 0.0f;
+          }
+          attenuation *= t * t * (3.0f - 2.0f * t);
+        }
+        float d = nx[i] * dx + ny[i] * dy + nz[i] * dz;
+        d = d > 0.0f ? d : 0.0f;
+        const float k = reached ? attenuation * d : 0.0f;
+        lr[i] += l.color.x * k;
+        lg[i] += l.color.y * k;
+        lb[i] += l.color.z * k;
       }
     }
     for (int i = 0; i < n; ++i) {
