@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "engine/core/log.h"
 #include "engine/core/vector_clones.h"
@@ -155,37 +156,46 @@ class BuiltinPass final : public ShaderPass {
         }
         continue;
       }
-      // Point and spot lights: Contribution over the span.
+      // Point and spot lights: Contribution over the span, one loop per
+      // kind so that each has no branches.
       const float r2 = l.range * l.range;
-      const bool spot = l.type == ShaderLightType::Spot;
       const float spanCos = l.cosInner - l.cosOuter;
-      for (int i = 0; i < n; ++i) {
-        const float tx = l.position.x - in.px[i], ty = l.position.y - in.py[i], tz = l.position.z - in.pz[i];
-        const float d2 = tx * tx + ty * ty + tz * tz;
-        const bool reached = d2 < r2 && d2 > 0.0f;
-        const float inv = 1.0f / std::sqrt(reached ? d2 : 1.0f);
-        const float dx = tx * inv, dy = ty * inv, dz = tz * inv;
-        const float q = d2 / r2;
-        float attenuation = (1.0f - q) / (1.0f + 25.0f * q);
-        if (spot) {
-          const float cosAngle = -(dx * l.direction.x + dy * l.direction.y + dz * l.direction.z);
-          float t;
-          if (spanCos > 0.0f) {
-            t = (cosAngle - l.cosOuter) / spanCos;
-            t = t > 0.0f ? t : 0.0f;
-            t = t < 1.0f ? t : 1.0f;
-          } else {
-            t = cosAngle >= l.cosOuter ? 1.0f : 0.0f;
+      auto lights = [&](auto kind) {
+        constexpr int kKind = decltype(kind)::value;  // 0 point, 1 spot with a soft edge, 2 hard edge
+        for (int i = 0; i < n; ++i) {
+          const float tx = l.position.x - in.px[i], ty = l.position.y - in.py[i], tz = l.position.z - in.pz[i];
+          const float d2 = tx * tx + ty * ty + tz * tz;
+          const bool reached = d2 < r2 && d2 > 0.0f;
+          const float inv = 1.0f / std::sqrt(reached ? d2 : 1.0f);
+          const float dx = tx * inv, dy = ty * inv, dz = tz * inv;
+          const float q = d2 / r2;
+          float attenuation = (1.0f - q) / (1.0f + 25.0f * q);
+          if constexpr (kKind != 0) {
+            const float cosAngle = -(dx * l.direction.x + dy * l.direction.y + dz * l.direction.z);
+            float t;
+            if constexpr (kKind == 1) {
+              t = (cosAngle - l.cosOuter) / spanCos;
+              t = t > 0.0f ? t : 0.0f;
+              t = t < 1.0f ? t : 1.0f;
+            } else {
+              t = cosAngle >= l.cosOuter ? 1.0f : 0.0f;
+            }
+            attenuation *= t * t * (3.0f - 2.0f * t);
           }
-          attenuation *= t * t * (3.0f - 2.0f * t);
+          float d = nx[i] * dx + ny[i] * dy + nz[i] * dz;
+          d = d > 0.0f ? d : 0.0f;
+          const float k = reached ? attenuation * d : 0.0f;
+          lr[i] += l.color.x * k;
+          lg[i] += l.color.y * k;
+          lb[i] += l.color.z * k;
         }
-        float d = nx[i] * dx + ny[i] * dy + nz[i] * dz;
-        d = d > 0.0f ? d : 0.0f;
-        const float k = reached ? attenuation * d : 0.0f;
-        lr[i] += l.color.x * k;
-        lg[i] += l.color.y * k;
-        lb[i] += l.color.z * k;
-      }
+      };
+      if (l.type != ShaderLightType::Spot)
+        lights(std::integral_constant<int, 0>());
+      else if (spanCos > 0.0f)
+        lights(std::integral_constant<int, 1>());
+      else
+        lights(std::integral_constant<int, 2>());
     }
     for (int i = 0; i < n; ++i) {
       out.r[i] *= lr[i];
