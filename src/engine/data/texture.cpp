@@ -123,15 +123,16 @@ inline std::uint64_t Mix(std::uint64_t a, std::uint64_t b, std::uint64_t f) {
   return ((a * (256 - f) + b * f + 0x0080008000800080ull) >> 8) & 0x00ff00ff00ff00ffull;
 }
 
-// A texel coordinate in 1/256 texel, kept inside the int range (far
-// outside the texture repeating has no precision left anyway); NaN reads as 0.
-inline int Fixed8(float x) {
+// A texel coordinate split into its whole texel and 1/256 steps of the
+// fraction, tamed as Sample tames it.
+inline void Split8(float x, int& whole, int& frac) {
   x = x == x ? x : 0.0f;
-  x = x > -4.0e6f ? x : -4.0e6f;
-  x = x < 4.0e6f ? x : 4.0e6f;
-  x *= 256.0f;
+  x = x > -1.0e7f ? x : -1.0e7f;
+  x = x < 1.0e7f ? x : 1.0e7f;
   int i = static_cast<int>(x);
-  return i - (x < static_cast<float>(i) ? 1 : 0);
+  i -= x < static_cast<float>(i) ? 1 : 0;
+  whole = i;
+  frac = static_cast<int>((x - static_cast<float>(i)) * 256.0f);
 }
 
 }  // namespace
@@ -156,16 +157,15 @@ void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint
   // Coordinates first (a loop the compiler vectorises), texel centres on
   // whole texels; then the fetches.
   constexpr int kChunk = 64;
-  int fxs[kChunk], fys[kChunk];
+  int xs[kChunk], ys[kChunk], fxs[kChunk], fys[kChunk];
   for (int from = 0; from < n; from += kChunk) {
     const int count = std::min(kChunk, n - from);
     for (int i = 0; i < count; ++i) {
-      fxs[i] = Fixed8(u[from + i] * fw - 0.5f);
-      fys[i] = Fixed8(v[from + i] * fh - 0.5f);
+      Split8(u[from + i] * fw - 0.5f, xs[i], fxs[i]);
+      Split8(v[from + i] * fh - 0.5f, ys[i], fys[i]);
     }
     for (int i = 0; i < count; ++i) {
-      const int fx = fxs[i], fy = fys[i];
-      int ax = fx >> 8, ay = fy >> 8;
+      int ax = xs[i], ay = ys[i];
       int bx = ax + 1, by = ay + 1;
       if (static_cast<unsigned>(ax) >= lastX) {
         bx = WrapTexelCoordinate(ax + 1, width, wrapU);
@@ -177,7 +177,7 @@ void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint
       }
       const Color32* rowA = texels + static_cast<std::size_t>(ay) * w;
       const Color32* rowB = texels + static_cast<std::size_t>(by) * w;
-      const std::uint64_t wx = static_cast<std::uint64_t>(fx & 255), wy = static_cast<std::uint64_t>(fy & 255);
+      const std::uint64_t wx = static_cast<std::uint64_t>(fxs[i]), wy = static_cast<std::uint64_t>(fys[i]);
       const std::uint64_t bottom = Mix(Spread(rowA[ax]), Spread(rowA[bx]), wx);
       const std::uint64_t top = Mix(Spread(rowB[ax]), Spread(rowB[bx]), wx);
       rgba[from + i] = Gather(Mix(bottom, top, wy));
