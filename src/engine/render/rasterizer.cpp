@@ -179,6 +179,8 @@ struct Rasterizer::Impl {
   bool clearColor = false;
   Color32 clearColorValue;
   bool clearDepth = false;
+  Color32 clearColorRow[kTile];
+  float clearDepthRow[kTile];
   std::vector<Batch> batches;
   std::vector<Draw> draws;
   std::vector<std::uint32_t> indices;
@@ -581,10 +583,13 @@ void Rasterizer::Impl::RasterTile(int tile) const {
   const int x0 = viewport.x0 + tx * kTile, x1 = std::min(x0 + kTile, viewport.x1) - 1;
   const int y0 = viewport.y0 + ty * kTile, y1 = std::min(y0 + kTile, viewport.y1) - 1;
   const std::size_t width = static_cast<std::size_t>(target.width);
-  for (int y = y0; y <= y1; ++y) {
-    std::size_t row = static_cast<std::size_t>(y) * width;
-    if (clearColor) std::fill(target.color + row + x0, target.color + row + x1 + 1, clearColorValue);
-    if (clearDepth) std::fill(target.depth + row + x0, target.depth + row + x1 + 1, 1.0f);
+  // Rows cleared by copying a prepared row (the compiler copies whole
+  // vectors where it would store pixel by pixel).
+  const std::size_t rowBytes = static_cast<std::size_t>(x1 - x0 + 1);
+  for (int y = y0; y <= y1 && (clearColor || clearDepth); ++y) {
+    std::size_t row = static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x0);
+    if (clearColor) std::memcpy(static_cast<void*>(target.color + row), clearColorRow, rowBytes * sizeof(Color32));
+    if (clearDepth) std::memcpy(target.depth + row, clearDepthRow, rowBytes * sizeof(float));
   }
   FragmentSpan span;
   ShadedSpan shaded;
@@ -646,9 +651,13 @@ void Rasterizer::Begin(const RasterTarget& target, const PixelRect& viewport, co
 void Rasterizer::ClearColor(Color32 color) {
   impl_->clearColor = true;
   impl_->clearColorValue = color;
+  std::fill(std::begin(impl_->clearColorRow), std::end(impl_->clearColorRow), color);
 }
 
-void Rasterizer::ClearDepth() { impl_->clearDepth = true; }
+void Rasterizer::ClearDepth() {
+  impl_->clearDepth = true;
+  std::fill(std::begin(impl_->clearDepthRow), std::end(impl_->clearDepthRow), 1.0f);
+}
 
 int Rasterizer::AddVertices(const VertexInput& in) {
   Impl& s = *impl_;
