@@ -62,11 +62,13 @@ void BM_FirstLevelFrame(benchmark::State& state) {
   engine::RenderPipeline::set_drawScreenEveryFrame(false);
   engine::SceneManager::LoadScene("boot");
   // Into the first level: a fresh player starts playing at once.
-  for (int frame = 0; frame < 600; ++frame) {
-    engine::World::Get().Frame();
-    GameManager* manager = GameManager::inst.get();
-    if (frame > 120 && manager && !manager->isBuilding() && manager->GetState() == GameManager::State::Playing) break;
-  }
+  // Half a second after play starts (the same frame on every run).
+  auto playing = [] {
+    GameManager* m = GameManager::inst.get();
+    return m && !m->isBuilding() && m->GetState() == GameManager::State::Playing;
+  };
+  for (int frame = 0; frame < 600 && !playing(); ++frame) engine::World::Get().Frame();
+  for (int frame = 0; frame < 30; ++frame) engine::World::Get().Frame();
   GameManager* manager = GameManager::inst.get();
   if (!manager || manager->GetState() != GameManager::State::Playing) {
     state.SkipWithError("the first level did not start");

@@ -62,6 +62,35 @@ TEST(TextureSpan, AgreesWithSingleSamplesForEveryWrapModeAndFilter) {
   }
 }
 
+// Long spans inside the texture take the processor's fastest path (eight
+// at a time where it can); each result is the same byte for byte as the
+// same coordinate sampled on its own.
+TEST(TextureSpan, LongSpansGiveExactlyWhatSingleSamplesGive) {
+  std::vector<Color32> texels(64 * 48);
+  for (std::size_t i = 0; i < texels.size(); ++i)
+    texels[i] = Color32(static_cast<std::uint8_t>(i * 13), static_cast<std::uint8_t>(i * 7 + 3),
+                        static_cast<std::uint8_t>(255 - i), static_cast<std::uint8_t>(i * 29));
+  TextureSampler s;
+  s.texels = texels.data();
+  s.width = 64;
+  s.height = 48;
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> coord(0.02f, 0.98f);
+  std::vector<float> u(61), v(61);  // not a multiple of eight
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    u[i] = coord(rng);
+    v[i] = coord(rng);
+  }
+  u[20] = 1.5f;  // one group has to wrap
+  std::vector<std::uint32_t> together(u.size());
+  s.SampleSpan(u.data(), v.data(), static_cast<int>(u.size()), together.data());
+  for (std::size_t i = 0; i < u.size(); ++i) {
+    std::uint32_t alone = 0;
+    s.SampleSpan(&u[i], &v[i], 1, &alone);
+    EXPECT_EQ(together[i], alone) << "sample " << i;
+  }
+}
+
 TEST(TextureSpan, AnEmptySamplerGivesOpaqueWhite) {
   TextureSampler none;
   const float u[2] = {0.2f, 0.7f}, v[2] = {0.1f, 0.9f};
