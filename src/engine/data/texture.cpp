@@ -216,9 +216,15 @@ void TextureSampler::SampleSpan(const float* u, const float* v, int n, std::uint
   int xs[kChunk], ys[kChunk], fxs[kChunk], fys[kChunk];
   for (int from = 0; from < n; from += kChunk) {
     const int count = std::min(kChunk, n - from);
+    // Repeating coordinates are brought into [0, 1) first, so that most
+    // samples need no wrapping.
+    const bool repeatU = wrapU == TextureWrapMode::Repeat, repeatV = wrapV == TextureWrapMode::Repeat;
     for (int i = 0; i < count; ++i) {
-      Split8(u[from + i] * fw - 0.5f, xs[i], fxs[i]);
-      Split8(v[from + i] * fh - 0.5f, ys[i], fys[i]);
+      float uu = u[from + i], vv = v[from + i];
+      if (repeatU) uu -= std::floor(uu);
+      if (repeatV) vv -= std::floor(vv);
+      Split8(uu * fw - 0.5f, xs[i], fxs[i]);
+      Split8(vv * fh - 0.5f, ys[i], fys[i]);
     }
     // Groups of eight wholly inside the texture go through the gathers
     // where the processor has them; the rest one by one.

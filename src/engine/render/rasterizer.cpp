@@ -30,6 +30,9 @@ struct ClipVert {
 struct Batch {
   std::vector<ClipVert> verts;
   bool mirrored = false;
+  // The channels the vertices carry (FragmentInputs bits); the others hold
+  // the same defaults as Fragment's, so they need no interpolating.
+  unsigned present = FragmentInputs::All;
 };
 
 // One AddTriangles call: the pass, its state, what it reads and where its
@@ -672,6 +675,9 @@ int Rasterizer::AddVertices(const VertexInput& in) {
   const bool hasColors = in.colors.size() == n;
   const bool hasUv0 = in.uv0.size() == n;
   const bool hasUv1 = in.uv1.size() == n;
+  batch.present = FragmentInputs::WorldPosition | (hasNormals ? FragmentInputs::WorldNormal : 0u) |
+                  (hasUv0 ? FragmentInputs::Uv0 : 0u) | (hasUv1 ? FragmentInputs::Uv1 : 0u) |
+                  (hasColors ? FragmentInputs::Color : 0u);
   const Matrix4x4 m = in.localToWorld;
   const Matrix4x4 vp = s.viewProjection;
   auto work = [&](std::size_t from, std::size_t to) {
@@ -719,7 +725,7 @@ void Rasterizer::AddTriangles(int batchId, std::span<const std::uint32_t> indice
   Draw draw;
   draw.pass = pass;
   draw.state = state;
-  draw.inputs = pass->inputs() & FragmentInputs::All;
+  draw.inputs = pass->inputs() & s.batches[static_cast<std::size_t>(batchId)].present;
   const struct {
     unsigned bit;
     int first, count;

@@ -49,6 +49,9 @@ TEST(TextureSpan, AgreesWithSingleSamplesForEveryWrapModeAndFilter) {
     std::vector<std::uint32_t> got(u.size());
     s.SampleSpan(u.data(), v.data(), static_cast<int>(u.size()), got.data());
     for (std::size_t i = 0; i < u.size(); ++i) {
+      // So far out that a repeating texture has no precision left, any
+      // texel will do (but the call must be safe).
+      if (std::fabs(u[i]) > 1e6f && c.wrap == TextureWrapMode::Repeat) continue;
       const Vector4 want = s.Sample(u[i], v[i]) * 255.0f;
       const float channels[4] = {want.x, want.y, want.z, want.w};
       for (int k = 0; k < 4; ++k) {
