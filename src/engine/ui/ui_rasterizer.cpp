@@ -125,6 +125,50 @@ void FillRun(Color32* row, int n, std::uint32_t r, std::uint32_t g, std::uint32_
   }
 }
 
+// Colours (the vertex colours by the weights, times the texels when given)
+// blended over a run of pixels; returns how many were not fully transparent.
+CRAFT_VECTOR_CLONES
+int BlendRun(Color32* row, int n, bool uniform, const Vector4& c0, const Vector4& c1, const Vector4& c2,
+             const float* a0, const float* a1, const float* a2, const std::uint32_t* texels) {
+  std::uint32_t r[64], g[64], b[64], a[64];
+  for (int i = 0; i < n; ++i) {
+    float cr = c0.x, cg = c0.y, cb = c0.z, ca = c0.w;
+    if (!uniform) {
+      cr = c0.x * a0[i] + c1.x * a1[i] + c2.x * a2[i];
+      cg = c0.y * a0[i] + c1.y * a1[i] + c2.y * a2[i];
+      cb = c0.z * a0[i] + c1.z * a1[i] + c2.z * a2[i];
+      ca = c0.w * a0[i] + c1.w * a1[i] + c2.w * a2[i];
+    }
+    r[i] = ToByte(cr);
+    g[i] = ToByte(cg);
+    b[i] = ToByte(cb);
+    a[i] = ToByte(ca);
+  }
+  if (texels) {
+    for (int i = 0; i < n; ++i) {
+      const std::uint32_t t = texels[i];
+      r[i] = Mul255(r[i], t & 255u);
+      g[i] = Mul255(g[i], (t >> 8) & 255u);
+      b[i] = Mul255(b[i], (t >> 16) & 255u);
+      a[i] = Mul255(a[i], t >> 24);
+    }
+  }
+  // Over: a of the source plus 255 - a of the pixel, two channels at a time;
+  // a transparent source leaves the pixel as it was.
+  int shown = 0;
+  for (int i = 0; i < n; ++i) {
+    std::uint32_t d;
+    std::memcpy(&d, static_cast<const void*>(row + i), sizeof d);
+    const std::uint32_t ia = 255 - a[i];
+    const std::uint32_t rb = Scale2(r[i] | (b[i] << 16), a[i]) + Scale2(d & 0x00ff00ffu, ia);
+    const std::uint32_t ga = Scale2(g[i] | (255u << 16), a[i]) + Scale2((d >> 8) & 0x00ff00ffu, ia);
+    d = rb | (ga << 8);
+    std::memcpy(static_cast<void*>(row + i), &d, sizeof d);
+    shown += a[i] != 0 ? 1 : 0;
+  }
+  return shown;
+}
+
 }  // namespace
 
 void UIRasterizer::Triangle(const UIScreenVertex& v0, const UIScreenVertex& v1, const UIScreenVertex& v2,
@@ -248,6 +292,12 @@ void UIRasterizer::Triangle(const UIScreenVertex& v0, const UIScreenVertex& v1, 
           vs[i] = v0.uv.y * a0s[i] + v1.uv.y * a1s[i] + v2.uv.y * a2s[i];
         }
         c.sampler.SampleSpan(us, vs, n, texels);
+      }
+      if (!stencilTest) {
+        if (!writesColor) continue;
+        touched += BlendRun(row + from, n, uniformColor, v0.color, v1.color, v2.color, a0s, a1s, a2s,
+                            c.sampled ? texels : nullptr);
+        continue;
       }
       for (int i = 0; i < n; ++i) {
         const int x = from + i;
