@@ -1,7 +1,9 @@
 #include "engine/ui/ui_rasterizer.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -30,6 +32,7 @@ void UIRasterizer::Begin(Color32* pixels, int width, int height) {
   commands_.clear();
   vertices_.clear();
   indices_.clear();
+  rects_.clear();
 }
 
 void UIRasterizer::DrawTriangles(std::span<const UIScreenVertex> vertices, std::span<const std::uint32_t> indices,
@@ -46,9 +49,23 @@ void UIRasterizer::DrawTriangles(std::span<const UIScreenVertex> vertices, std::
   c.firstIndex = indices_.size();
   const std::uint32_t base = static_cast<std::uint32_t>(vertices_.size());
   vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  const std::size_t count = vertices.size();
   for (std::size_t i = 0; i + 2 < indices.size(); i += 3) {
     std::uint32_t a = indices[i], b = indices[i + 1], d = indices[i + 2];
-    if (a >= vertices.size() || b >= vertices.size() || d >= vertices.size()) continue;
+    if (a >= count || b >= count || d >= count) continue;
+    // Two triangles that make an upright rectangle of one colour with a
+    // straight texture mapping (quads of images and glyphs) are drawn as
+    // one rectangle.
+    if (params.stencil == UIStencilOp::None && i + 5 < indices.size()) {
+      const std::uint32_t e = indices[i + 3], f = indices[i + 4], g = indices[i + 5];
+      UIRect rect;
+      if (e < count && f < count && g < count && AsRect(vertices, {a, b, d, e, f, g}, rect)) {
+        indices_.insert(indices_.end(), {kRectFlag | static_cast<std::uint32_t>(rects_.size()), 0, 0});
+        rects_.push_back(rect);
+        i += 3;
+        continue;
+      }
+    }
     indices_.insert(indices_.end(), {base + a, base + b, base + d});
   }
   c.indexCount = indices_.size() - c.firstIndex;
@@ -63,13 +80,18 @@ void UIRasterizer::Flush() {
     const int y0 = band * kBandRows, y1 = std::min(height_, y0 + kBandRows);
     long long& count = touched[static_cast<std::size_t>(band)];
     for (const Command& c : commands_)
-      for (std::size_t i = c.firstIndex; i < c.firstIndex + c.indexCount; i += 3)
-        Triangle(vertices_[indices_[i]], vertices_[indices_[i + 1]], vertices_[indices_[i + 2]], c, y0, y1, count);
+      for (std::size_t i = c.firstIndex; i < c.firstIndex + c.indexCount; i += 3) {
+        if (indices_[i] & kRectFlag)
+          Rectangle(rects_[indices_[i] & ~kRectFlag], c, y0, y1, count);
+        else
+          Triangle(vertices_[indices_[i]], vertices_[indices_[i + 1]], vertices_[indices_[i + 2]], c, y0, y1, count);
+      }
   });
   for (long long t : touched) pixelsTouched_ += t;
   commands_.clear();
   vertices_.clear();
   indices_.clear();
+  rects_.clear();
 }
 
 namespace {
@@ -328,6 +350,93 @@ void UIRasterizer::Triangle(const UIScreenVertex& v0, const UIScreenVertex& v1, 
         ++touched;
         row[x] = Over(r, g, b, a, row[x]);
       }
+    }
+  }
+}
+
+bool UIRasterizer::AsRect(std::span<const UIScreenVertex> v, std::array<std::uint32_t, 6> tri, UIRect& out) {
+  const UIScreenVertex& first = v[tri[0]];
+  float x0 = first.x, x1 = first.x, y0 = first.y, y1 = first.y;
+  for (std::uint32_t k : tri) {
+    const UIScreenVertex& p = v[k];
+    if (!(p.color == first.color) || p.w != first.w) return false;
+    x0 = std::min(x0, p.x);
+    x1 = std::max(x1, p.x);
+    y0 = std::min(y0, p.y);
+    y1 = std::max(y1, p.y);
+  }
+  if (!(x1 > x0) || !(y1 > y0) || !std::isfinite(x1 - x0) || !std::isfinite(y1 - y0)) return false;
+  // Every corner on the box, the texture straight along it, and the two
+  // triangles meeting on a diagonal with a corner of their own each.
+  float u0 = 0, u1 = 0, t0 = 0, t1 = 0;
+  int corners = 0;
+  for (std::uint32_t k : tri) {
+    const UIScreenVertex& p = v[k];
+    const bool left = p.x == x0, bottom = p.y == y0;
+    if (!left && p.x != x1) return false;
+    if (!bottom && p.y != y1) return false;
+    corners |= 1 << ((left ? 0 : 1) + (bottom ? 0 : 2));
+    (left ? u0 : u1) = p.uv.x;
+    (bottom ? t0 : t1) = p.uv.y;
+  }
+  if (corners != 15) return false;
+  for (std::uint32_t k : tri) {
+    const UIScreenVertex& p = v[k];
+    if (p.uv.x != (p.x == x0 ? u0 : u1) || p.uv.y != (p.y == y0 ? t0 : t1)) return false;
+  }
+  auto corner = [&](std::uint32_t k) { return (v[k].x == x0 ? 0 : 1) + (v[k].y == y0 ? 0 : 2); };
+  int first0 = 0, second0 = 0;
+  for (int k = 0; k < 3; ++k) {
+    first0 |= 1 << corner(tri[static_cast<std::size_t>(k)]);
+    second0 |= 1 << corner(tri[static_cast<std::size_t>(k) + 3]);
+  }
+  const int shared = first0 & second0;
+  // Each triangle has three different corners and they share a diagonal.
+  if (std::popcount(static_cast<unsigned>(first0)) != 3 || std::popcount(static_cast<unsigned>(second0)) != 3 ||
+      (shared != (1 | 8) && shared != (2 | 4)))
+    return false;
+  out = UIRect{x0, y0, x1, y1, u0, u1, t0, t1, first.color};
+  return true;
+}
+
+void UIRasterizer::Rectangle(const UIRect& r, const Command& c, int bandY0, int bandY1, long long& touched) {
+  const UIDrawParams& p = c.params;
+  if (!p.drawColor) return;
+  UIClipRect clip = p.clip.Intersect(full());
+  clip.y0 = std::max(clip.y0, bandY0);
+  clip.y1 = std::min(clip.y1, bandY1);
+  // Pixels whose centres are inside: from the left and bottom edges, up to
+  // but not on the right and top ones.
+  auto edge = [](float v) { return static_cast<int>(std::clamp(std::ceil(v - 0.5f), -1e8f, 1e8f)); };
+  const int x0 = std::max(clip.x0, edge(r.x0)), x1 = std::min(clip.x1, edge(r.x1));
+  const int y0 = std::max(clip.y0, edge(r.y0)), y1 = std::min(clip.y1, edge(r.y1));
+  if (x0 >= x1 || y0 >= y1) return;
+  const Vector4& col = r.color;
+  if (!c.sampled) {
+    const float alpha = std::clamp(col.w, 0.0f, 1.0f);
+    if (!(alpha > 0.0f)) return;
+    for (int y = y0; y < y1; ++y) {
+      FillRun(pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_) + x0, x1 - x0, ToByte(col.x),
+              ToByte(col.y), ToByte(col.z), ToByte(alpha));
+    }
+    touched += static_cast<long long>(x1 - x0) * (y1 - y0);
+    return;
+  }
+  constexpr int kChunk = 64;
+  float us[kChunk], vs[kChunk], unused[kChunk] = {};
+  std::uint32_t texels[kChunk];
+  const float du = (r.u1 - r.u0) / (r.x1 - r.x0), dv = (r.v1 - r.v0) / (r.y1 - r.y0);
+  for (int y = y0; y < y1; ++y) {
+    const float v = r.v0 + (static_cast<float>(y) + 0.5f - r.y0) * dv;
+    Color32* row = pixels_ + static_cast<std::size_t>(y) * static_cast<std::size_t>(width_);
+    for (int from = x0; from < x1; from += kChunk) {
+      const int n = std::min(kChunk, x1 - from);
+      for (int i = 0; i < n; ++i) {
+        us[i] = r.u0 + (static_cast<float>(from + i) + 0.5f - r.x0) * du;
+        vs[i] = v;
+      }
+      c.sampler.SampleSpan(us, vs, n, texels);
+      touched += BlendRun(row + from, n, true, col, col, col, unused, unused, unused, texels);
     }
   }
 }

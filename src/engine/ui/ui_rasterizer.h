@@ -7,6 +7,7 @@
 // of one colour without texture or stencil are plain fills.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -65,6 +66,14 @@ class UIRasterizer {
 
  private:
   static constexpr int kBandRows = 32;
+  static constexpr std::uint32_t kRectFlag = 0x80000000u;  // an index triple that names a rectangle
+  // An upright rectangle of one colour, its texture coordinates straight
+  // along it: u0 at x0, u1 at x1, v0 at y0, v1 at y1.
+  struct UIRect {
+    float x0, y0, x1, y1;
+    float u0, u1, v0, v1;
+    Vector4 color;
+  };
   struct Command {
     UIDrawParams params;
     TextureSampler sampler;
@@ -73,6 +82,9 @@ class UIRasterizer {
   };
   void Triangle(const UIScreenVertex& a, const UIScreenVertex& b, const UIScreenVertex& c, const Command& command,
                 int bandY0, int bandY1, long long& touched);
+  void Rectangle(const UIRect& rect, const Command& command, int bandY0, int bandY1, long long& touched);
+  // Whether the two triangles (six indices into v) make one UIRect.
+  static bool AsRect(std::span<const UIScreenVertex> v, std::array<std::uint32_t, 6> triangles, UIRect& out);
 
   Color32* pixels_ = nullptr;
   int width_ = 0, height_ = 0;
@@ -82,6 +94,7 @@ class UIRasterizer {
   std::vector<Command> commands_;
   std::vector<UIScreenVertex> vertices_;
   std::vector<std::uint32_t> indices_;
+  std::vector<UIRect> rects_;
 };
 
 }  // namespace engine
