@@ -268,29 +268,33 @@ Event<>& RenderPipeline::onAfterCameras() { return State().afterCameras; }
 
 namespace {
 
-// True when the first camera to draw on the screen clears all of it, so the
-// frame needs no clear of its own.
-bool FirstScreenCameraClearsAll(const std::vector<Camera*>& cameras, const RenderTexture* screen) {
-  for (Camera* camera : cameras) {
-    if (camera->targetTexture()) continue;
-    if (!camera->HasValidProjection()) return false;
-    const CameraClearFlags flags = camera->clearFlags();
-    if (flags != CameraClearFlags::SolidColor && flags != CameraClearFlags::Skybox) return false;
-    Rect r = camera->pixelRect();
-    return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= static_cast<float>(screen->width()) &&
-           r.y + r.height >= static_cast<float>(screen->height());
-  }
-  return false;
+// Whether `camera` clears all of the screen's colour and depth.
+bool ClearsWholeScreen(Camera* camera, const RenderTexture* screen) {
+  if (camera->targetTexture() || !camera->HasValidProjection()) return false;
+  const CameraClearFlags flags = camera->clearFlags();
+  if (flags != CameraClearFlags::SolidColor && flags != CameraClearFlags::Skybox) return false;
+  Rect r = camera->pixelRect();
+  return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= static_cast<float>(screen->width()) &&
+         r.y + r.height >= static_cast<float>(screen->height());
 }
 
-// The screen's part of a frame: cleared unless its first camera clears it,
-// then the cameras (all of them when `everything`, else only those that draw
-// on the screen), then the overlays.
+// The screen's part of a frame. What a camera that clears the whole screen
+// wipes is not drawn: the frame's own clear (black) and the screen cameras
+// before it, which only mark what they see. Then the cameras (all of them
+// when `everything`, else only those that draw on the screen), then the
+// overlays.
 void DrawFrame(bool drawScreen, bool everything) {
   PipelineState& s = State();
   RenderTexture* scr = RenderPipeline::screen();
   std::vector<Camera*> cameras = Camera::allCameras();
-  if (drawScreen && !FirstScreenCameraClearsAll(cameras, scr)) {
+  std::size_t firstShown = 0;  // the first screen camera whose picture shows
+  bool cleared = false;
+  for (std::size_t i = 0; i < cameras.size(); ++i)
+    if (ClearsWholeScreen(cameras[i], scr)) {
+      firstShown = i;
+      cleared = true;
+    }
+  if (drawScreen && !cleared) {
     RenderPipeline::Pass clear(scr, PixelRect{0, 0, scr->width(), scr->height()}, Mat4::Identity());
     if (clear.ok()) {
       clear.rasterizer().ClearColor(Color32(0, 0, 0, 255));
@@ -300,8 +304,10 @@ void DrawFrame(bool drawScreen, bool everything) {
   }
   if (drawScreen) s.screenStamp = s.stamp;
   FrameScene scene = CollectScene();
-  for (Camera* camera : cameras)
-    if (everything || !camera->targetTexture()) RenderCameraWith(camera, scene, drawScreen);
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    Camera* camera = cameras[i];
+    if (everything || !camera->targetTexture()) RenderCameraWith(camera, scene, drawScreen && i >= firstShown);
+  }
   s.afterCameras.Raise();
 }
 

@@ -1,9 +1,10 @@
 // RenderPipeline: draws the frame. Hooked into the world's render phase (after
-// LateUpdate) as soon as a camera is enabled, it clears the screen buffer
-// (unless the first camera on the screen clears all of it anyway), renders
-// every enabled camera in depth order into its target texture or the screen
-// (opaque queues front to back, then transparent ones back to front), then
-// lets overlays (the UI) draw on top. Headless runs may leave the screen
+// LateUpdate) as soon as a camera is enabled, it clears the screen buffer,
+// renders every enabled camera in depth order into its target texture or the
+// screen (opaque queues front to back, then transparent ones back to front),
+// then lets overlays (the UI) draw on top. What a camera that clears the
+// whole screen would wipe is not drawn: the frame's clear and the screen
+// cameras before it (they still mark what they see). Headless runs may leave the screen
 // undrawn on frames nobody looks at: it is then drawn when it is read.
 #pragma once
 

@@ -484,3 +484,55 @@ TEST_F(RasterizerTest, ScreenshotsWriteWhatTheScreenShows) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A camera that clears the whole screen wipes what came before it, so the
+// cameras before it are not drawn (what they see is still visible), unless
+// it leaves part of the screen or the colour alone.
+TEST_F(RasterizerTest, CamerasWipedByALaterFullScreenClearAreNotDrawn) {
+  struct Case {
+    const char* what;
+    Rect secondRect;
+    CameraClearFlags secondClear;
+    bool firstDrawn;
+  };
+  const Case cases[] = {
+      {"full-screen colour clear", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, false},
+      {"half the screen", Rect(0.5f, 0, 0.5f, 1), CameraClearFlags::SolidColor, true},
+      {"depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth, true},
+  };
+  for (const Case& c : cases) {
+    Camera* first = PixelCamera("First");
+    first->set_backgroundColor(Color(1, 0, 0, 1));
+    first->set_cullingMask(1 << 8);
+    MeshRenderer* seenByFirst = Draw(Quad(-31, -31, 31, 31), Unlit(Color(0, 1, 0, 1)), "Green");
+    seenByFirst->gameObject()->set_layer(8);
+    Camera* second = PixelCamera("Second");
+    second->set_depth(1);
+    second->set_backgroundColor(Color(0, 0, 1, 1));
+    second->set_rect(c.secondRect);
+    second->set_clearFlags(c.secondClear);
+    second->set_cullingMask(1 << 9);
+    int firstPostRenders = 0;
+    Texture2D* owner = world().CreateAsset<Texture2D>(1, 1);
+    Camera::onPostRender().Add([&](Camera* cam) { firstPostRenders += cam == first; }, owner);
+    Step();
+    const Color32 left = ScreenPixel(10, 32);
+    if (c.firstDrawn) {
+      EXPECT_EQ(left, Color32(0, 255, 0, 255)) << c.what;
+      EXPECT_EQ(firstPostRenders, 1) << c.what;
+    } else {
+      EXPECT_EQ(left, Color32(0, 0, 255, 255)) << c.what;
+      EXPECT_EQ(firstPostRenders, 0) << c.what;
+    }
+    EXPECT_TRUE(seenByFirst->isVisible()) << c.what;
+    for (Object* o : {static_cast<Object*>(first->gameObject()), static_cast<Object*>(second->gameObject()),
+                      static_cast<Object*>(seenByFirst->gameObject()), static_cast<Object*>(owner)})
+      Object::DestroyImmediate(o);
+  }
+}
+
+}  // namespace
+}  // namespace engine
