@@ -496,12 +496,14 @@ TEST_F(RasterizerTest, CamerasWipedByALaterFullScreenClearAreNotDrawn) {
     const char* what;
     Rect secondRect;
     CameraClearFlags secondClear;
+    bool secondCanRender;
     bool firstDrawn;
   };
   const Case cases[] = {
-      {"full-screen colour clear", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, false},
-      {"half the screen", Rect(0.5f, 0, 0.5f, 1), CameraClearFlags::SolidColor, true},
-      {"depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth, true},
+      {"full-screen colour clear", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, true, false},
+      {"half the screen", Rect(0.5f, 0, 0.5f, 1), CameraClearFlags::SolidColor, true, true},
+      {"depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth, true, true},
+      {"near beyond far", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, false, true},
   };
   for (const Case& c : cases) {
     Camera* first = PixelCamera("First");
@@ -515,6 +517,12 @@ TEST_F(RasterizerTest, CamerasWipedByALaterFullScreenClearAreNotDrawn) {
     second->set_rect(c.secondRect);
     second->set_clearFlags(c.secondClear);
     second->set_cullingMask(1 << 9);
+    if (!c.secondCanRender) {  // as a scene file could set it (logged when it fails to render)
+      void* fields = FieldsOwnerOf(second);
+      const FieldInfo* nearField = Camera::StaticFields().Find("nearClipPlane", &fields);
+      ASSERT_NE(nearField, nullptr);
+      *static_cast<float*>(nearField->Get(fields)) = 5000.0f;
+    }
     int firstPostRenders = 0;
     Texture2D* owner = world().CreateAsset<Texture2D>(1, 1);
     Camera::onPostRender().Add([&](Camera* cam) { firstPostRenders += cam == first; }, owner);
