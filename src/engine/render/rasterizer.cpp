@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "engine/data/mesh_data.h"
@@ -63,6 +64,7 @@ struct Tri {
   std::int32_t minX, maxX, minY, maxY;
   std::uint32_t draw;
   std::uint32_t plane;  // first plane in the job's pool
+  float zMin;           // the nearest depth of the triangle
   bool front;
 };
 
@@ -199,7 +201,10 @@ struct Rasterizer::Impl {
   void SetupTriangle(const ClipVert& v0, const ClipVert& v1, const ClipVert& v2, std::uint32_t drawIndex,
                      bool mirrored, Job& job) const;
   void RasterTile(int tile) const;
-  void RasterTri(const Tri& t, const Plane* planes, int x0, int x1, int y0, int y1, FragmentSpan& span,
+  // The largest depth in a box of the target (infinity when unknown).
+  float TileMaxDepth(int x0, int x1, int y0, int y1) const;
+  // Returns how many depths it wrote.
+  int RasterTri(const Tri& t, const Plane* planes, int x0, int x1, int y0, int y1, FragmentSpan& span,
                  ShadedSpan& shaded) const;
 };
 
@@ -266,6 +271,7 @@ void Rasterizer::Impl::Emit(const ClipVert& v0, const ClipVert& v1, const ClipVe
   t.maxY = static_cast<std::int32_t>(maxY);
   t.draw = drawIndex;
   t.front = front;
+  t.zMin = std::min({z[0], z[1], z[2]});
   t.plane = static_cast<std::uint32_t>(job.planes.size());
   // Barycentric weights at the box's first pixel centre and their steps:
   // edge i weighs the vertex opposite it.
@@ -518,7 +524,7 @@ void WriteOpaque(const ShadedSpan& shaded, const Gathered& g, bool zWrite, Color
 
 }  // namespace
 
-void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, int y0, int y1, FragmentSpan& span,
+int Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, int y0, int y1, FragmentSpan& span,
                                  ShadedSpan& shaded) const {
   const Draw& draw = draws[t.draw];
   const RenderState& state = draw.state;
@@ -532,8 +538,10 @@ void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, 
                                 span.v0, span.u1, span.v1, span.r,  span.g,  span.b,  span.a};
   float w[FragmentSpan::kMax];
   Gathered g;
+  int written = 0;
   auto flush = [&] {
     if (g.count == 0) return;
+    if (state.zWrite) written += g.count;
     InterpolateGathered(pl, draw.attrs, draw.attrCount, slots, g, w);
     span.count = g.count;
     pass->ShadeSpan(span, shaded);
@@ -579,6 +587,7 @@ void Rasterizer::Impl::RasterTri(const Tri& t, const Plane* pl, int x0, int x1, 
                 static_cast<std::uint32_t>(rowStart), g);
   }
   flush();
+  return written;
 }
 
 void Rasterizer::Impl::RasterTile(int tile) const {
@@ -597,6 +606,11 @@ void Rasterizer::Impl::RasterTile(int tile) const {
   FragmentSpan span;
   ShadedSpan shaded;
   unsigned dirty = FragmentInputs::All;  // span values that may not hold their defaults
+  // A bound on the depths the tile holds, brought down to the true largest
+  // one again after about a tile's worth of depth writes.
+  const int tilePixels = (x1 - x0 + 1) * (y1 - y0 + 1);
+  float tileMax = clearDepth ? 1.0f : TileMaxDepth(x0, x1, y0, y1);
+  int written = 0;
   for (int j = 0; j < jobCount; ++j) {
     const Job& job = jobs[static_cast<std::size_t>(j)];
     const std::uint32_t from = job.binStart[static_cast<std::size_t>(tile)];
@@ -611,10 +625,29 @@ void Rasterizer::Impl::RasterTile(int tile) const {
       } else {
         dirty |= inputs;
       }
-      RasterTri(t, job.planes.data() + t.plane, std::max(x0, t.minX), std::min(x1, t.maxX), std::max(y0, t.minY),
-                std::min(y1, t.maxY), span, shaded);
+      const RenderState& state = draws[t.draw].state;
+      const bool nearerWins = state.zTest == CompareFunction::Less || state.zTest == CompareFunction::LessEqual;
+      // Wholly behind everything the tile holds: nothing to draw.
+      if (nearerWins && t.zMin > tileMax) continue;
+      written += RasterTri(t, job.planes.data() + t.plane, std::max(x0, t.minX), std::min(x1, t.maxX),
+                           std::max(y0, t.minY), std::min(y1, t.maxY), span, shaded);
+      if (state.zWrite && !nearerWins && state.zTest != CompareFunction::Equal)
+        tileMax = std::numeric_limits<float>::infinity();  // depths may have grown
+      if (written >= tilePixels) {
+        tileMax = TileMaxDepth(x0, x1, y0, y1);
+        written = 0;
+      }
     }
   }
+}
+
+float Rasterizer::Impl::TileMaxDepth(int x0, int x1, int y0, int y1) const {
+  float m = -std::numeric_limits<float>::infinity();
+  for (int y = y0; y <= y1; ++y) {
+    const float* row = target.depth + static_cast<std::size_t>(y) * static_cast<std::size_t>(target.width);
+    for (int x = x0; x <= x1; ++x) m = row[x] > m ? row[x] : m;
+  }
+  return m == m ? m : std::numeric_limits<float>::infinity();
 }
 
 VertexInput MeshVertices(const MeshData& mesh, const Matrix4x4& localToWorld) {

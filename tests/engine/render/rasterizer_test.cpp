@@ -544,3 +544,34 @@ TEST_F(RasterizerTest, CamerasWipedByALaterFullScreenClearAreNotDrawn) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tiles skip triangles wholly behind what they hold, and forget that bound
+// when a draw may push depths back (here one that always passes and writes).
+TEST_F(RasterizerTest, HiddenTrianglesAreSkippedButDepthsPushedBackAreSeen) {
+  PixelCamera();
+  auto quad = [&](float z, Color color, int queue, const char* name, float half = 32.0f, float at = 0.0f) {
+    Material* m = Unlit(color);
+    m->set_renderQueue(queue);
+    Draw(Quad(at - half, at - half, at + half, at + half, z), m, name);
+    return m;
+  };
+  quad(0.0f, Color(1, 0, 0, 1), 2000, "Near");
+  Material* hidden = quad(3.0f, Color(0, 1, 0, 1), 2001, "Hidden");
+  Step();
+  EXPECT_EQ(ScreenPixel(20, 20), Color32(255, 0, 0, 255));  // the near quad hides the later one
+
+  // A small always-passing quad far away writes its depth over the near
+  // one's; a quad between them drawn afterwards shows through it.
+  Material* far = quad(8.0f, Color(0, 0, 1, 1), 2002, "Far", 6.0f, -11.5f);
+  far->SetFloat("_ZTest", static_cast<float>(CompareFunction::Always));
+  hidden->set_renderQueue(2003);
+  Step();
+  EXPECT_EQ(ScreenPixel(20, 20), Color32(0, 255, 0, 255));
+  EXPECT_EQ(ScreenPixel(40, 40), Color32(255, 0, 0, 255));
+}
+
+}  // namespace
+}  // namespace engine
