@@ -96,8 +96,9 @@ inline constexpr unsigned Color = 16u;
 inline constexpr unsigned All = 31u;
 }  // namespace FragmentInputs
 
-// A run of fragments of one triangle on one row, as arrays: the values a
-// pass declared it reads are filled, the others hold Fragment's defaults.
+// Up to kMax fragments of one triangle (from one or more of its rows, so not
+// necessarily neighbours), as arrays: the values a pass declared it reads are
+// filled, the others hold Fragment's defaults.
 struct FragmentSpan {
   static constexpr int kMax = 64;
   int count = 0;
