@@ -49,8 +49,8 @@ struct Draw {
   std::size_t triCount = 0;
 };
 
-// A value over the screen: c at the centre of pixel (ox, oy) of its
-// triangle, plus dx per pixel right and dy per pixel up.
+// A value over the screen: c at the centre of the first pixel of its
+// triangle's box (minX, minY), plus dx per pixel right and dy per pixel up.
 struct Plane {
   float c, dx, dy;
 };
