@@ -44,6 +44,7 @@ class Pool {
       next_.store(0);
       finished_.store(0);
       ++generation_;
+      published_.store(generation_, std::memory_order_release);
     }
     wake_.notify_all();
     Drain(job);
@@ -68,6 +69,9 @@ class Pool {
   // `seen` is the generation current when the worker started: it waits for the next.
   void WorkerLoop(std::uint64_t seen) {
     for (;;) {
+      // A frame starts several loops in a row: wait a little awake before
+      // sleeping, so the next one starts at once.
+      for (int spin = 0; spin < kSpins && published_.load(std::memory_order_acquire) == seen; ++spin) Pause();
       const std::function<void(int)>* job = nullptr;
       {
         std::unique_lock<std::mutex> lock(mutex_);
@@ -107,7 +111,17 @@ class Pool {
   std::atomic<int> finished_{0};
   int inFlight_ = 0;  // workers inside Drain
   std::uint64_t generation_ = 0;
+  std::atomic<std::uint64_t> published_{0};  // generation_, for the workers' short wait awake
   bool stop_ = false;
+  static constexpr int kSpins = 2000;
+
+  static void Pause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#else
+    std::this_thread::yield();
+#endif
+  }
 };
 
 int DefaultThreads() {
