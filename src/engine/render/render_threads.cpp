@@ -113,7 +113,7 @@ class Pool {
   std::uint64_t generation_ = 0;
   std::atomic<std::uint64_t> published_{0};  // generation_, for the workers' short wait awake
   bool stop_ = false;
-  static constexpr int kSpins = 2000;
+  static constexpr int kSpins = 200;
 
   static void Pause() {
 #if defined(__x86_64__) || defined(__i386__)
