@@ -80,6 +80,7 @@ void LabelHooks::OnAfterCameras() {
       params.texture = font->atlas();
       s.raster.DrawTriangles(s.vertices, s.mesh.indices(), params);
     }
+    s.raster.Flush();
     if (!s.labels.empty()) screen->MarkChanged();
   }
   s.labels.clear();
