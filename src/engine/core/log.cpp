@@ -51,6 +51,12 @@ bool Log::CapturedContains(LogLevel level, std::string_view text) {
   return false;
 }
 
+bool Log::CapturedExactly(LogLevel level, std::string_view text) {
+  for (const LogEntry& e : State().captured)
+    if (e.level == level && e.text == text) return true;
+  return false;
+}
+
 int Log::CapturedCount(LogLevel level) {
   int n = 0;
   for (const LogEntry& e : State().captured)

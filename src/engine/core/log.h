@@ -36,6 +36,8 @@ class Log {
   static void ClearCaptured();
   // True when some captured line of the level contains the text.
   static bool CapturedContains(LogLevel level, std::string_view text);
+  // True when some captured line of the level is exactly the text.
+  static bool CapturedExactly(LogLevel level, std::string_view text);
   static int CapturedCount(LogLevel level);
 };
 

@@ -32,6 +32,9 @@ class Object {
   bool destroyed() const { return destroyed_; }
   // True from Destroy until the end of the frame that carries it out.
   bool beingDestroyed() const { return destroying_ || destroyed_; }
+  // True while DestroyImmediate (or the end-of-frame sweep) is running its
+  // callbacks: the object takes no new component, parent or activation.
+  bool destroyingNow() const { return destroyingNow_; }
 
   const std::shared_ptr<ObjectLink>& link() const { return link_; }
 
@@ -67,6 +70,7 @@ class Object {
   int id_ = 0;
   bool destroyed_ = false;
   bool destroying_ = false;
+  bool destroyingNow_ = false;  // DestroyNow is running (its callbacks are on the stack)
   std::shared_ptr<ObjectLink> link_;
 };
 

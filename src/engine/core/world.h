@@ -106,10 +106,15 @@ class World {
   Event<> onApplicationQuit;
 
   // --- used by objects and components ---
+  // The per-frame phases that keep lists of the behaviours taking part.
+  enum class Phase { Update = 0, LateUpdate = 1, FixedUpdate = 2 };
+  static constexpr int kPhaseCount = 3;
   void RegisterBehaviour(Behaviour* b);
-  void SetUpdatable(int slot, bool updatable) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < updatable_.size()) updatable_[static_cast<std::size_t>(slot)] = updatable;
-  }
+  // Called by the base class's empty phase callback: the behaviour's class
+  // does not take part in that phase, so it leaves the phase's list.
+  void LeavePhase(Behaviour* b, Phase phase);
+  // The behaviours a phase visits, in creation order (tests).
+  std::vector<Behaviour*> PhaseMembers(Phase phase) const;
   void QueueStart(Behaviour* b);
   void QueueDestroy(Object* object, float delay);
   GameObject* AdoptGameObject(std::unique_ptr<GameObject> go);
@@ -139,7 +144,8 @@ class World {
   void ProcessDestroys();
   void Compact();
   template <class F>
-  void ForEachLiveBehaviour(F&& f);
+  void RunPhase(Phase phase, F&& call);
+  void CompactPhases();
 
   struct PendingInvoke {
     std::shared_ptr<ObjectLink> owner;
@@ -162,7 +168,10 @@ class World {
   std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<Behaviour*> behaviours_;  // creation order; null once gone
-  std::vector<unsigned char> updatable_;  // per behaviour: the phases call it
+  // Per phase: the behaviours whose class takes part, in creation order;
+  // null once gone. Entries only ever leave, so the order stays.
+  std::vector<Behaviour*> phases_[kPhaseCount];
+  int phaseDepth_ = 0;  // phases running (a phase list is not compacted meanwhile)
   bool needsCompact_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::shared_ptr<ObjectLink>> pendingDestroy_;
