@@ -245,7 +245,7 @@ void GameManager::SetupCustomersAndShop() {
   shop = Helpers::FindComponent<Shop>(false);
   if (shop) {
     shop->skills = skills;
-    shop->Init();
+    LevelBuildServices::Current().InitShop(shop.get());
     shop->gameObject()->SetActive(false);
   } else {
     engine::Debug::LogError("Cannot find shop component in environment scene");

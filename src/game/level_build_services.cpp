@@ -1,6 +1,8 @@
 #include "game/level_build_services.h"
 
 #include "engine/core/log.h"
+#include "engine/data/resources.h"
+#include "game/shop.h"
 #include "game/manage_bundle.h"
 #include "game/scene_loader.h"
 
@@ -47,3 +49,12 @@ LevelBuildServices& LevelBuildServices::Current() {
 }
 
 void LevelBuildServices::Set(LevelBuildServices* services) { gOverride = services; }
+
+void LevelBuildServices::ReleaseUnusedAssets() {
+  const int released = engine::Resources::UnloadUnusedAssets();
+  if (released > 0) engine::Debug::Log("Released " + std::to_string(released) + " unused assets");
+}
+
+void LevelBuildServices::InitShop(Shop* shop) {
+  if (shop) shop->Init();
+}

@@ -93,6 +93,7 @@ class FakeServices : public LevelBuildServices {
   std::vector<std::string> journal;
   int busy = 0;
   std::map<std::string, int> refs;  // bundle name -> references held
+  int shopInits = 0;                // how often the build prepared a shop
 
   bool Has(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
   // Position of the first journal entry equal to `entry`, or -1.
@@ -135,6 +136,10 @@ class FakeServices : public LevelBuildServices {
     engine::AssetBundle* bundle = Open(name, content->second);
     if (bundle) ++refs[name];
     return bundle;
+  }
+  void InitShop(Shop* shop) override {
+    ++shopInits;
+    LevelBuildServices::InitShop(shop);
   }
   void AddRef(engine::AssetBundle* bundle, int amount) override {
     if (!bundle || amount == 0) return;

@@ -51,6 +51,7 @@ GameObject* World::InstantiateTree(const GameObject* original, Transform* parent
       copy->activeSelf_ = go->activeSelf();
       copy->layer_ = go->layer();
       copy->tag_ = go->tag();
+      copy->set_hideFlags(go->hideFlags());
       for (const auto& c : go->components()) {
         if (c->destroyed()) continue;
         RefRemap::ReserveNextLink(map[c->link().get()]);

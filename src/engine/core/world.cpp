@@ -196,6 +196,34 @@ std::unique_ptr<Object> World::ReleaseAsset(Object* asset) {
   return out;
 }
 
+int World::ReleaseUnreferencedAssets(const std::function<bool(const Object*)>& releasable) {
+  int released = 0;
+  for (int round = 0; round < 16; ++round) {
+    std::vector<Object*> unused;
+    for (const auto& [raw, owned] : owned_) {
+      const Object* o = owned.get();
+      // The object's own link is the only holder: no handle anywhere.
+      if (o->destroyed_ || dynamic_cast<const GameObject*>(o) || o->link_.use_count() > 1) continue;
+      if (releasable(o)) unused.push_back(owned.get());
+    }
+    if (unused.empty()) break;
+    // Destroy in creation order, so the result does not hang on hashing.
+    std::sort(unused.begin(), unused.end(), [](const Object* a, const Object* b) { return a->id_ < b->id_; });
+    for (Object* o : unused) {
+      if (o->destroyed_) continue;
+      // Freed at once (not at the end of the frame): what the asset itself
+      // holds (a material's textures) is let go for the next round.
+      auto it = owned_.find(o);
+      std::unique_ptr<Object> asset = std::move(it->second);
+      owned_.erase(it);
+      asset->DestroyNow();
+      asset.reset();
+      ++released;
+    }
+  }
+  return released;
+}
+
 GameObject* World::AdoptGameObject(std::unique_ptr<GameObject> go) {
   return static_cast<GameObject*>(AdoptAsset(std::move(go)));
 }

@@ -5,6 +5,7 @@
 // destroys carried out at the end of the frame.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +80,10 @@ class World {
   Object* AdoptAsset(std::unique_ptr<Object> asset);
   // Takes an asset back out of the pool (a bundle taking ownership).
   std::unique_ptr<Object> ReleaseAsset(Object* asset);
+  // Destroys the pooled assets that `releasable` accepts and that no handle
+  // points to (scene objects are never touched), repeating while that lets go
+  // of more; returns how many went. Resources::UnloadUnusedAssets uses it.
+  int ReleaseUnreferencedAssets(const std::function<bool(const Object*)>& releasable);
 
   // --- the frame ---
   // One frame on the configured clock.
