@@ -43,7 +43,12 @@ void Behaviour::InternalDestroy() {
   OnDestroy();
 }
 
-void Behaviour::RefreshUpdatable() { runnable_ = slot_ >= 0 && enableCalled_ && started_ && !beingDestroyed(); }
+void Behaviour::RefreshUpdatable() {
+  const bool runnable = slot_ >= 0 && enableCalled_ && started_ && !beingDestroyed();
+  if (runnable == runnable_) return;
+  runnable_ = runnable;
+  World::Get().SetRunnable(this, runnable);
+}
 
 void Behaviour::Update() { World::Get().LeavePhase(this, World::Phase::Update); }
 void Behaviour::LateUpdate() { World::Get().LeavePhase(this, World::Phase::LateUpdate); }

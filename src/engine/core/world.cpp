@@ -248,7 +248,7 @@ void World::Bury(std::unique_ptr<Object> object) {
     }
     for (int p = 0; p < kPhaseCount; ++p)
       if (b->phaseSlot_[p] >= 0) {
-        phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])] = nullptr;
+        phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])] = {nullptr, false};
         b->phaseSlot_[p] = -1;
         needsCompact_ = true;
       }
@@ -264,24 +264,30 @@ void World::RegisterBehaviour(Behaviour* b) {
   behaviours_.push_back(b);
   for (int p = 0; p < kPhaseCount; ++p) {
     b->phaseSlot_[p] = static_cast<int>(phases_[p].size());
-    phases_[p].push_back(b);
+    phases_[p].push_back({b, false});
   }
+  b->runnable_ = false;
   b->RefreshUpdatable();
+}
+
+void World::SetRunnable(Behaviour* b, bool runnable) {
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (b->phaseSlot_[p] >= 0) phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])].runnable = runnable;
 }
 
 void World::LeavePhase(Behaviour* b, Phase phase) {
   const int p = static_cast<int>(phase);
   const int at = b->phaseSlot_[p];
   if (at < 0) return;
-  phases_[p][static_cast<std::size_t>(at)] = nullptr;
+  phases_[p][static_cast<std::size_t>(at)] = {nullptr, false};
   b->phaseSlot_[p] = -1;
   needsCompact_ = true;
 }
 
 std::vector<Behaviour*> World::PhaseMembers(Phase phase) const {
   std::vector<Behaviour*> out;
-  for (Behaviour* b : phases_[static_cast<int>(phase)])
-    if (b) out.push_back(b);
+  for (const PhaseEntry& e : phases_[static_cast<int>(phase)])
+    if (e.behaviour) out.push_back(e.behaviour);
   return out;
 }
 
@@ -332,12 +338,12 @@ void World::RunPhase(Phase phase, F&& call) {
   // Behaviours added during the phase wait for the next one (they have not
   // started yet). Entries that leave meanwhile read null; the list is
   // compacted only once no phase is running, so indexes stay valid.
-  std::vector<Behaviour*>& list = phases_[static_cast<int>(phase)];
+  std::vector<PhaseEntry>& list = phases_[static_cast<int>(phase)];
   const std::size_t n = list.size();
   ++phaseDepth_;
   for (std::size_t i = 0; i < n; ++i) {
-    Behaviour* b = list[i];
-    if (b && b->runnable_) call(b);
+    const PhaseEntry e = list[i];
+    if (e.runnable) call(e.behaviour);
   }
   --phaseDepth_;
 }
@@ -441,12 +447,12 @@ void World::CompactPhases() {
   }
   behaviours_.resize(out);
   for (int p = 0; p < kPhaseCount; ++p) {
-    std::vector<Behaviour*>& list = phases_[p];
+    std::vector<PhaseEntry>& list = phases_[p];
     out = 0;
-    for (Behaviour* b : list) {
-      if (!b) continue;
-      b->phaseSlot_[p] = static_cast<int>(out);
-      list[out++] = b;
+    for (const PhaseEntry& e : list) {
+      if (!e.behaviour) continue;
+      e.behaviour->phaseSlot_[p] = static_cast<int>(out);
+      list[out++] = e;
     }
     list.resize(out);
   }

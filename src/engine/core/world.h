@@ -118,6 +118,8 @@ class World {
   // Called by the base class's empty phase callback: the behaviour's class
   // does not take part in that phase, so it leaves the phase's list.
   void LeavePhase(Behaviour* b, Phase phase);
+  // Whether the phases call the behaviour now (enabled, started, not being destroyed).
+  void SetRunnable(Behaviour* b, bool runnable);
   // The behaviours a phase visits, in creation order (tests).
   std::vector<Behaviour*> PhaseMembers(Phase phase) const;
   void QueueStart(Behaviour* b);
@@ -175,7 +177,13 @@ class World {
   std::vector<Behaviour*> behaviours_;  // creation order; null once gone
   // Per phase: the behaviours whose class takes part, in creation order;
   // null once gone. Entries only ever leave, so the order stays.
-  std::vector<Behaviour*> phases_[kPhaseCount];
+  // The flag sits beside the pointer so that a phase reads nothing of a
+  // behaviour it does not call.
+  struct PhaseEntry {
+    Behaviour* behaviour;
+    bool runnable;
+  };
+  std::vector<PhaseEntry> phases_[kPhaseCount];
   int phaseDepth_ = 0;  // phases running (a phase list is not compacted meanwhile)
   bool needsCompact_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
