@@ -23,8 +23,8 @@ bool Runner::Setup() {
   if (!options_.dataDir.empty()) Application::set_streamingAssetsPath(options_.dataDir);
   if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
   // No window yet: every run is headless and uses the simulated clock.
-  Time::UseSimulatedClock(1.0 / 60.0);
-  if (options_.screenWidth > 0) Screen::SetResolution(options_.screenWidth, options_.screenHeight);
+  Time::UseSimulatedClock(kHeadlessFrameSeconds);
+  if (options_.screenWidth > 0 && !Screen::SetResolution(options_.screenWidth, options_.screenHeight)) return false;
   if (!options_.inputFile.empty()) {
     auto script = ScriptedInput::LoadFile(options_.inputFile);
     if (!script) return false;
@@ -44,12 +44,7 @@ int Runner::Run(const std::function<void()>& boot) {
     if (paused) PlayerPrefs::Save();
   });
   if (boot) boot();
-  const double frameTime = Time::simulatedFrameSeconds();
-  long long budget = -1;
-  if (options_.frames)
-    budget = *options_.frames;
-  else if (options_.seconds)
-    budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
+  const long long budget = LastFrame(options_).value_or(-1);
   while (budget < 0 || framesRun_ < budget) {
     world.Frame();
     ++framesRun_;
@@ -60,7 +55,16 @@ int Runner::Run(const std::function<void()>& boot) {
   }
   Application::set_isQuitting(true);
   world.SendApplicationQuit();
-  return Application::quitRequested() ? Application::quitExitCode() : 0;
+  // A screenshot asked for a frame the run never reached (it quit early).
+  bool missed = false;
+  for (const RunOptions::Screenshot& shot : options_.screenshots)
+    if (shot.frame > framesRun_) {
+      Debug::LogWarning("Screenshot of frame " + std::to_string(shot.frame) + " not written to " + shot.path +
+                        ": the run ended after frame " + std::to_string(framesRun_));
+      missed = true;
+    }
+  const int code = Application::quitRequested() ? Application::quitExitCode() : 0;
+  return code == 0 && missed ? 2 : code;
 }
 
 }  // namespace engine
