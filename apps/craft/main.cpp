@@ -27,6 +27,8 @@ namespace {
 // the next one.
 void Boot() {
   engine::Debug::Log("craft: started");
+  engine::Debug::Log("craft: data folder " + engine::Application::streamingAssetsPath() + ", persistent folder " +
+                     engine::Application::persistentDataPath());
   engine::RegisterAssetLoaders();
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();

@@ -210,6 +210,8 @@ class GameManager : public engine::Behaviour {
   // The level build (level_build.cpp).
   engine::Routine CreateLevelCR(int levelToCreate, SequenceMode mode, bool doDryRun);
   void SetupLevel(int loopAmount);
+  // Logs how the level just played ended: its steps' scores.
+  void LogLevelResult() const;
   void SetupPortraitsAndNotepads();
   void SetupLights();
   void SetupCustomersAndShop();

@@ -1,6 +1,7 @@
 #include "game/level_build_services.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
 #include "engine/data/resources.h"
 #include "game/shop.h"
 #include "game/manage_bundle.h"
@@ -49,6 +50,10 @@ LevelBuildServices& LevelBuildServices::Current() {
 }
 
 void LevelBuildServices::Set(LevelBuildServices* services) { gOverride = services; }
+
+bool LevelBuildServices::isSceneLoaded(const std::string& sceneName) const {
+  return engine::World::Get().GetSceneByName(sceneName) != nullptr;
+}
 
 void LevelBuildServices::ReleaseUnusedAssets() {
   const int released = engine::Resources::UnloadUnusedAssets();

@@ -23,6 +23,9 @@ class LevelBuildServices {
   virtual bool LoadScene(const std::string& sceneName, bool becomesActive, std::function<void()> onComplete);
   virtual bool UnloadScene(const std::string& sceneName);
   virtual bool isUnloadingScene() const;
+  // True when a scene of that name is loaded (a load whose file was bad
+  // completes without one).
+  virtual bool isSceneLoaded(const std::string& sceneName) const;
 
   // --- the bundle cache ---
   // One more reference to the bundle file at `path`; null when it does not open.

@@ -84,6 +84,7 @@ class FakeServices : public LevelBuildServices {
   // --- what the test sets ---
   std::map<std::string, Builder> scenes;             // scene name -> content
   std::map<std::string, std::string> levelBundles;   // bundle name -> Level record fields (JSON), or "" for none
+  std::set<std::string> badScenes;                   // loads that complete without a scene (a bad file)
   std::map<std::string, engine::ZipEntries> bundleFiles;  // more files of a bundle (textures)
   int loadFrames = 1;
   int unloadFrames = 2;
@@ -205,6 +206,12 @@ class FakeServices : public LevelBuildServices {
       }
     }
     for (PendingLoad& load : done) {
+      if (badScenes.count(load.name)) {
+        listed_.erase(load.name);
+        Note("failed:" + load.name);
+        if (load.onComplete) load.onComplete();
+        continue;
+      }
       engine::Scene* scene = engine::World::Get().CreateScene(load.name);
       auto builder = scenes.find(load.name);
       if (builder != scenes.end() && builder->second) builder->second(scene);

@@ -137,6 +137,46 @@ TEST_F(LevelBuildTest, ALevelsMaterialCopiesGoWhenTheNextLevelPlays) {
   EXPECT_TRUE(shared);
 }
 
+// A level whose scene file is bad can't be played: it is logged once, the
+// next level is built in its place and the counter moves past it; with no
+// level left to try the build ends in the menu. No state change from a state
+// to itself is logged.
+TEST_F(LevelBuildTest, ALevelWhoseSceneDoesNotLoadGivesWayToTheNext) {
+  services->badScenes = {"lvl1"};
+  MakeManager({Entry("lvl0"), Entry("lvl1"), Entry("lvl2")});
+  ASSERT_TRUE(BuildDone());
+  auto unplayable = [] {
+    int n = 0;
+    for (const engine::LogEntry& e : engine::Log::Captured())
+      if (e.level == LogLevel::Error && e.text.find("can't be played") != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_EQ(unplayable(), 1) << CapturedText();
+  EXPECT_TRUE(engine::Log::CapturedExactly(
+      LogLevel::Error, "Level 1 (lvl1) can't be played: its scene lvl1 did not load; building level 2 instead"));
+  EXPECT_EQ(manager->GetLoadedScene(), "lvl2");
+  EXPECT_EQ(manager->GetLoadedLevel(), 2);
+  EXPECT_EQ(manager->GetCurrentLevel(), 2);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("lev"), 2);
+  EXPECT_NE(manager->GetSteps(), nullptr);
+  EXPECT_EQ(manager->GetState(), State::Menu);
+  EXPECT_FALSE(Logged(LogLevel::Info, "Game state: Menu -> Menu"));
+  EXPECT_EQ(services->busy, 0);
+
+  engine::Log::ClearCaptured();
+  services->badScenes = {"lvl0", "lvl1", "lvl2"};
+  manager->CreateLevel(Mode::Play);
+  ASSERT_TRUE(BuildDone());
+  EXPECT_EQ(unplayable(), 3) << CapturedText();
+  std::string last;
+  for (const engine::LogEntry& e : engine::Log::Captured())
+    if (e.level == LogLevel::Error) last = e.text;
+  EXPECT_TRUE(last.ends_with("did not load")) << CapturedText();  // the last try names no next level
+  EXPECT_EQ(manager->GetSteps(), nullptr);
+  EXPECT_EQ(manager->GetState(), State::Menu);
+  EXPECT_EQ(services->busy, 0);
+}
+
 // A build stopped while its scene is on the way gives back its busy mark,
 // and the next build of the same scene neither deadlocks nor is refused.
 TEST_F(LevelBuildTest, AnAbandonedBuildLeavesNothingBehind) {

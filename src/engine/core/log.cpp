@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "engine/core/time.h"
+
 namespace engine {
 namespace {
 
@@ -10,7 +12,7 @@ struct LogState {
   bool capturing = false;
   std::vector<LogEntry> captured;
   std::function<void(LogLevel, std::string_view)> sink = [](LogLevel level, std::string_view text) {
-    std::fprintf(stderr, "[%s] %.*s\n", LogLevelName(level), static_cast<int>(text.size()), text.data());
+    std::fprintf(stderr, "%s %.*s\n", Log::Stamp(level).c_str(), static_cast<int>(text.size()), text.data());
   };
 };
 
@@ -35,6 +37,13 @@ void Log::Write(LogLevel level, std::string_view text) {
   if (level < s.minimum) return;
   if (s.capturing) s.captured.push_back({level, std::string(text)});
   if (s.sink) s.sink(level, text);
+}
+
+std::string Log::Stamp(LogLevel level) {
+  char stamp[64];
+  std::snprintf(stamp, sizeof stamp, "[%s] %06d %.2fs", LogLevelName(level), Time::frameCount(),
+                static_cast<double>(Time::time()));
+  return stamp;
 }
 
 void Log::SetMinimumLevel(LogLevel level) { State().minimum = level; }

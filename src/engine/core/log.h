@@ -26,7 +26,12 @@ class Log {
   static void SetMinimumLevel(LogLevel level);
   static LogLevel MinimumLevel();
 
-  // Where printed lines go; by default standard error. Null silences printing.
+  // The start of a printed line: the level, the frame number and the game
+  // time ("[info] 000067 1.12s").
+  static std::string Stamp(LogLevel level);
+
+  // Where printed lines go; by default standard error, each line starting
+  // with its Stamp. Null silences printing.
   static void SetSink(std::function<void(LogLevel, std::string_view)> sink);
 
   // While capturing, every line kept by the filter is also recorded.
