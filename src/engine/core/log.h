@@ -20,7 +20,13 @@ struct LogEntry {
 
 class Log {
  public:
+  // Writes one line. Bytes that are not UTF-8 and control characters (other
+  // than new lines and tabs) are shown escaped ("\\xff"), and a line is cut
+  // after kMaxLineBytes.
   static void Write(LogLevel level, std::string_view text);
+  static constexpr std::size_t kMaxLineBytes = 2000;
+  // The text as Write shows it.
+  static std::string Readable(std::string_view text);
 
   // Lines below this level are dropped (neither printed nor captured).
   static void SetMinimumLevel(LogLevel level);
