@@ -58,6 +58,8 @@ class Behaviour : public Component {
   virtual void Start() {}
   // The per-frame phases. A class that does not override one of them leaves
   // that phase's list after its first call, so the phase costs it nothing.
+  // An override must not call these base versions: that would take the
+  // behaviour out of the phase.
   virtual void Update();
   virtual void LateUpdate();
   virtual void FixedUpdate();
