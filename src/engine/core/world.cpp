@@ -248,7 +248,7 @@ void World::Bury(std::unique_ptr<Object> object) {
     }
     for (int p = 0; p < kPhaseCount; ++p)
       if (b->phaseSlot_[p] >= 0) {
-        phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])] = {nullptr, false};
+        phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])] = PhaseEntry();
         b->phaseSlot_[p] = -1;
         needsCompact_ = true;
       }
@@ -264,7 +264,7 @@ void World::RegisterBehaviour(Behaviour* b) {
   behaviours_.push_back(b);
   for (int p = 0; p < kPhaseCount; ++p) {
     b->phaseSlot_[p] = static_cast<int>(phases_[p].size());
-    phases_[p].push_back({b, false});
+    phases_[p].push_back(PhaseEntry(b));
   }
   b->runnable_ = false;
   b->RefreshUpdatable();
@@ -272,14 +272,14 @@ void World::RegisterBehaviour(Behaviour* b) {
 
 void World::SetRunnable(Behaviour* b, bool runnable) {
   for (int p = 0; p < kPhaseCount; ++p)
-    if (b->phaseSlot_[p] >= 0) phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])].runnable = runnable;
+    if (b->phaseSlot_[p] >= 0) phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])].set_runnable(runnable);
 }
 
 void World::LeavePhase(Behaviour* b, Phase phase) {
   const int p = static_cast<int>(phase);
   const int at = b->phaseSlot_[p];
   if (at < 0) return;
-  phases_[p][static_cast<std::size_t>(at)] = {nullptr, false};
+  phases_[p][static_cast<std::size_t>(at)] = PhaseEntry();
   b->phaseSlot_[p] = -1;
   needsCompact_ = true;
 }
@@ -287,7 +287,7 @@ void World::LeavePhase(Behaviour* b, Phase phase) {
 std::vector<Behaviour*> World::PhaseMembers(Phase phase) const {
   std::vector<Behaviour*> out;
   for (const PhaseEntry& e : phases_[static_cast<int>(phase)])
-    if (e.behaviour) out.push_back(e.behaviour);
+    if (e.behaviour()) out.push_back(e.behaviour());
   return out;
 }
 
@@ -343,7 +343,7 @@ void World::RunPhase(Phase phase, F&& call) {
   ++phaseDepth_;
   for (std::size_t i = 0; i < n; ++i) {
     const PhaseEntry e = list[i];
-    if (e.runnable) call(e.behaviour);
+    if (e.runnable()) call(e.behaviour());
   }
   --phaseDepth_;
 }
@@ -450,8 +450,8 @@ void World::CompactPhases() {
     std::vector<PhaseEntry>& list = phases_[p];
     out = 0;
     for (const PhaseEntry& e : list) {
-      if (!e.behaviour) continue;
-      e.behaviour->phaseSlot_[p] = static_cast<int>(out);
+      if (!e.behaviour()) continue;
+      e.behaviour()->phaseSlot_[p] = static_cast<int>(out);
       list[out++] = e;
     }
     list.resize(out);

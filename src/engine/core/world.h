@@ -5,6 +5,7 @@
 // destroys carried out at the end of the frame.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,11 +178,16 @@ class World {
   std::vector<Behaviour*> behaviours_;  // creation order; null once gone
   // Per phase: the behaviours whose class takes part, in creation order;
   // null once gone. Entries only ever leave, so the order stays.
-  // The flag sits beside the pointer so that a phase reads nothing of a
-  // behaviour it does not call.
+  // The runnable flag sits in the low bit of the pointer, so that a phase
+  // reads nothing of a behaviour it does not call and the list stays dense.
   struct PhaseEntry {
-    Behaviour* behaviour;
-    bool runnable;
+    std::uintptr_t bits = 0;
+    PhaseEntry() = default;
+    explicit PhaseEntry(Behaviour* b, bool runnable = false)
+        : bits(reinterpret_cast<std::uintptr_t>(b) | (runnable ? 1u : 0u)) {}
+    Behaviour* behaviour() const { return reinterpret_cast<Behaviour*>(bits & ~std::uintptr_t{1}); }
+    bool runnable() const { return bits & 1u; }
+    void set_runnable(bool on) { bits = (bits & ~std::uintptr_t{1}) | (on ? 1u : 0u); }
   };
   std::vector<PhaseEntry> phases_[kPhaseCount];
   int phaseDepth_ = 0;  // phases running (a phase list is not compacted meanwhile)
