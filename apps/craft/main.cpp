@@ -36,6 +36,8 @@ namespace {
 // the next one.
 void Boot() {
   engine::Debug::Log("craft: started");
+  engine::Debug::Log("craft: data folder " + engine::Application::streamingAssetsPath() + ", persistent folder " +
+                     engine::Application::persistentDataPath());
   engine::RegisterAssetLoaders();
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
@@ -54,11 +56,13 @@ void Boot() {
   engine::SceneManager::sceneUnloaded.Add(
       [](engine::Scene* scene) { engine::Debug::Log("Scene unloaded: " + scene->name()); });
   // A boot scene that exists but can't be read is logged by SceneManager.
-  if (!engine::SceneManager::SceneExists("boot"))
+  if (!engine::SceneManager::SceneExists("boot")) {
     engine::Debug::LogError("craft: there is no boot scene in the data folder " +
                             engine::Application::streamingAssetsPath());
-  else
+    engine::Application::Quit(2);
+  } else {
     engine::SceneManager::LoadScene("boot");
+  }
 }
 
 }  // namespace
@@ -77,7 +81,7 @@ int main(int argc, char** argv) {
   }
   engine::Runner runner(options);
   if (!runner.Setup()) {
-    std::fprintf(stderr, "craft: the input script %s can't be used\n", options.inputFile.c_str());
+    std::fprintf(stderr, "craft: the run can't be set up (see the error above)\n");
     return 2;
   }
   int code = runner.Run(Boot);

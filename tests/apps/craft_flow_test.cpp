@@ -14,24 +14,14 @@
 
 #include "engine/core/application.h"
 #include "engine/data/player_prefs.h"
+#include "apps/run_command.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using apps_tests::RunResult;
 
 RunResult RunCraft(const std::string& args) {
-  const std::string cmd = std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return apps_tests::RunCommand(std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args);
 }
 
 // Each text found in the log after the one before it.
@@ -113,6 +103,13 @@ TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelUpToItsMoldingStepWhichWaitsForSt
       "stopped after 240 frames\n"}));
   // Without strokes the lump stays a lump: the level waits in the molding step.
   EXPECT_EQ(r.output.find("Step 2 activated"), std::string::npos) << r.output;
+  // The log names the folders first and stamps each line with the frame and
+  // the game time.
+  EXPECT_NE(r.output.find("[info] craft: data folder " + std::string(CRAFT_BINARY_DIR) + "/data, persistent folder " +
+                          dir_ + "\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.raw.find("[info] 000000 0.00s craft: started\n"), std::string::npos) << r.raw;
   // One build of one level: its bundle only, and no override bundles.
   EXPECT_EQ(Count(r.output, "Opened asset bundle: "), 1) << r.output;
   EXPECT_EQ(Count(r.output, "Game state: "), 1) << r.output;
@@ -134,8 +131,9 @@ TEST_F(CraftFlow, AStoredLevelOpensTheMenuOnThatGlobalIndex) {
       "/AssetBundles/android/level_cupcake\n",
       "[info] Opened asset bundle: ", "/AssetBundles/android/portrait_blue\n",
       "[info] Opened asset bundle: ", "/AssetBundles/android/mask_round\n",
-      "[info] Level 3 built: Blue cupcake\n",
-      "[info] Game state: Menu -> Menu\n"}));
+      "[info] Level 3 built: Blue cupcake\n"}));
+  // The forced Menu of the build is no change of state.
+  EXPECT_EQ(r.output.find("Game state: Menu -> Menu"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Step 0 activated"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("-> Playing"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;

@@ -1,7 +1,10 @@
 #include "engine/platform/options.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+
+#include "engine/render/screen.h"
 
 namespace engine {
 namespace {
@@ -26,6 +29,12 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 }
 
 }  // namespace
+
+std::optional<int> LastFrame(const RunOptions& options) {
+  if (options.frames) return *options.frames;
+  if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameSeconds - 1e-9));
+  return std::nullopt;
+}
 
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
@@ -74,6 +83,10 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
       double s = 0;
       if (!needValue(v)) return fail("--seconds needs a number of seconds");
       if (!ParseDouble(v, s) || s < 0) return fail("--seconds: '" + v + "' is not a number of 0 or more");
+      // The run counts frames in an int, as --frames does.
+      if (std::ceil(s / kHeadlessFrameSeconds - 1e-9) > static_cast<double>(INT_MAX))
+        return fail("--seconds: '" + v + "' is too long: at most " +
+                    std::to_string(static_cast<long long>(INT_MAX * kHeadlessFrameSeconds)) + " seconds");
       out.seconds = s;
     } else if (arg == "--data") {
       if (!needValue(out.dataDir) || out.dataDir.empty()) return fail("--data needs a folder");
@@ -85,8 +98,8 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
       std::string v;
       if (!needValue(v)) return fail("--screen needs a size such as 1125x2436");
       int w = 0, h = 0;
-      if (!ParseSize(v, w, h))
-        return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side)");
+      if (!ParseSize(v, w, h) || !Screen::IsUsableSize(w, h))
+        return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side, at most 67108864 pixels)");
       out.screenWidth = w;
       out.screenHeight = h;
     } else if (arg == "--window") {
@@ -124,6 +137,11 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     }
   }
   if (out.frames && out.seconds) return fail("--frames and --seconds can't be given together");
+  if (const std::optional<int> last = LastFrame(out))
+    for (const RunOptions::Screenshot& shot : out.screenshots)
+      if (shot.frame > *last)
+        return fail("--screenshot: frame " + std::to_string(shot.frame) + " (" + shot.path +
+                    ") comes after the run's last frame, " + std::to_string(*last));
   return {};
 }
 

@@ -10,6 +10,9 @@
 
 namespace engine {
 
+// The simulated frame time of headless runs (60 frames a second).
+constexpr double kHeadlessFrameSeconds = 1.0 / 60.0;
+
 struct RunOptions {
   bool headless = false;
   std::optional<int> frames;
@@ -36,6 +39,9 @@ struct ParseResult {
   bool ok = true;
   std::string error;  // what is wrong, when not ok
 };
+
+// The number of frames a run makes, when --frames or --seconds fixes it.
+std::optional<int> LastFrame(const RunOptions& options);
 
 // Parses argv (without the program name).
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out);

@@ -26,13 +26,13 @@ bool Runner::Setup() {
   Log::SetMinimumLevel(options_.logLevel);
   if (!options_.dataDir.empty()) Application::set_streamingAssetsPath(options_.dataDir);
   if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
-  if (options_.screenWidth > 0) Screen::SetResolution(options_.screenWidth, options_.screenHeight);
+  if (options_.screenWidth > 0 && !Screen::SetResolution(options_.screenWidth, options_.screenHeight)) return false;
   // A window plays on the real clock; headless runs on a simulated one.
   OpenWindow();
   if (window_)
     Time::UseRealClock();
   else
-    Time::UseSimulatedClock(1.0 / 60.0);
+    Time::UseSimulatedClock(kHeadlessFrameSeconds);
   AudioOutput::Start({.tryDevice = window_ != nullptr, .capturePath = options_.audioOut});
   if (!options_.inputFile.empty()) {
     auto script = ScriptedInput::LoadFile(options_.inputFile);
@@ -53,12 +53,7 @@ int Runner::Run(const std::function<void()>& boot) {
     if (paused) PlayerPrefs::Save();
   });
   if (boot) boot();
-  const double frameTime = Time::simulatedFrameSeconds();
-  long long budget = -1;
-  if (options_.frames)
-    budget = *options_.frames;
-  else if (options_.seconds)
-    budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
+  long long budget = LastFrame(options_).value_or(-1);
   // In a window, --seconds counts real seconds.
   if (window_ && options_.seconds) budget = -1;
   // A headless run draws the screen only on frames whose picture is read.
@@ -83,7 +78,16 @@ int Runner::Run(const std::function<void()>& boot) {
   world.SendApplicationQuit();
   AudioOutput::Shutdown();
   CloseWindow();
-  return Application::quitRequested() ? Application::quitExitCode() : 0;
+  // A screenshot asked for a frame the run never reached (it quit early).
+  bool missed = false;
+  for (const RunOptions::Screenshot& shot : options_.screenshots)
+    if (shot.frame > framesRun_) {
+      Debug::LogWarning("Screenshot of frame " + std::to_string(shot.frame) + " not written to " + shot.path +
+                        ": the run ended after frame " + std::to_string(framesRun_));
+      missed = true;
+    }
+  const int code = Application::quitRequested() ? Application::quitExitCode() : 0;
+  return code == 0 && missed ? 2 : code;
 }
 
 }  // namespace engine

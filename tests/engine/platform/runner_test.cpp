@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "engine/core/application.h"
+#include "engine/core/log.h"
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
 #include "engine/core/time.h"
@@ -47,6 +48,8 @@ TEST(Runner, RunsTheBudgetStopsOnQuitAndSavesPrefsOnTheWayOut) {
   options.headless = true;
   options.frames = 100;
   options.persistentDir = dir;
+  options.screenshots.push_back({50, "never.png"});
+  Log::StartCapture();
   Runner runner(options);
   runner.Setup();
   PlayerPrefs::ResetForTests();
@@ -55,7 +58,10 @@ TEST(Runner, RunsTheBudgetStopsOnQuitAndSavesPrefsOnTheWayOut) {
     q = GameObject::Create("q")->AddComponent<QuitsEarly>();
     PlayerPrefs::SetInt("lev", 3);
   });
-  EXPECT_EQ(code, 0);
+  // The screenshot of frame 50 was never reached: said, and the exit code says so.
+  EXPECT_EQ(code, 2);
+  EXPECT_TRUE(Log::CapturedContains(LogLevel::Warning,
+                                    "Screenshot of frame 50 not written to never.png: the run ended after frame 3"));
   EXPECT_EQ(runner.framesRun(), 3);
   EXPECT_TRUE(q->sawQuit);
   EXPECT_TRUE(std::filesystem::exists(PlayerPrefs::FilePath()));
@@ -63,6 +69,7 @@ TEST(Runner, RunsTheBudgetStopsOnQuitAndSavesPrefsOnTheWayOut) {
   EXPECT_EQ(PlayerPrefs::GetInt("lev"), 3);
   World::Reset();
   Application::ResetForTests();
+  Log::StopCapture();
   std::filesystem::remove_all(dir);
 }
 
