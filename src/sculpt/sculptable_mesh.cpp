@@ -202,6 +202,15 @@ bool SculptableMesh::Prepare() {
   return true;
 }
 
+void SculptableMesh::GiveColliderTheMesh() {
+  if (!meshCollider || !mesh) return;
+  // Same triangles, moved vertices: a refit is enough.
+  if (meshCollider->sharedMeshAsset() == mesh.get())
+    meshCollider->Refit();
+  else
+    meshCollider->set_sharedMesh(mesh.get());
+}
+
 void SculptableMesh::RebuildVertex(std::size_t i) {
   const float w = engine::Mathf::Clamp01(weights[i]);
   vertices[i] = startVertices[i] + w * endVerticesOffsets[i];
@@ -246,7 +255,7 @@ float SculptableMesh::ModifyMesh(const Vector3& brushWorldPosition, float brushS
   if (total > 0.0f) {
     Upload();
     ConvertWeightsToColors();
-    if (updateMeshCollider && meshCollider) meshCollider->set_sharedMesh(mesh.get());
+    if (updateMeshCollider) GiveColliderTheMesh();
     OnMeshModified.Raise();
   }
   return total;
@@ -283,7 +292,7 @@ void SculptableMesh::Init() {
   Upload();
   ConvertWeightsToColors();
   // The collider takes the restarted shape too, so that rays hit what is shown.
-  if (meshCollider && mesh) meshCollider->set_sharedMesh(mesh.get());
+  GiveColliderTheMesh();
   OnMeshModified.Raise();
 }
 
@@ -310,7 +319,7 @@ engine::Routine SculptableMesh::FinishUpCR(float duration) {
   }
   finishingUp = false;
   // The collider follows the finished shape, so that later rays hit it.
-  if (meshCollider && mesh) meshCollider->set_sharedMesh(mesh.get());
+  GiveColliderTheMesh();
 }
 
 void SculptableMesh::Capture() {

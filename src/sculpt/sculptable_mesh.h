@@ -99,6 +99,8 @@ class SculptableMesh : public engine::Behaviour {
   void RebuildVertex(std::size_t i);
   void RebuildAll();
   void Upload();
+  // The collider takes the shown shape, so that rays hit what the player sees.
+  void GiveColliderTheMesh();
 
   engine::Ref<engine::SkinnedMeshRenderer> skinnedMeshRenderer;
   engine::Ref<engine::MeshCollider> meshCollider;

@@ -136,6 +136,14 @@ TEST_F(MoldingStepTest, TheLevelsHeadPartSwitchesZonesOnPerTagUpToTheNumberOfRec
   SetUp();
 }
 
+TEST_F(MoldingStepTest, WithoutStrokesTheStepWaits) {
+  MakeStep();
+  Init();
+  StepSeconds(60.0);
+  EXPECT_EQ(step->GetProgression(), 0.0f);
+  EXPECT_EQ(step->GetSculptableMesh()->GetProgression(), 0.0f);
+}
+
 TEST_F(MoldingStepTest, MissingZonesAndReceiversAreLoggedOnceNamingTheStep) {
   HeadZones({{"belly", Vector3(0.0f)}});
   MakeStep({"belly", "belly"});
