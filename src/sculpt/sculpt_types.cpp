@@ -1,8 +1,12 @@
 #include "sculpt/sculpt_types.h"
 
 #include "engine/data/type_registry.h"
+#include "sculpt/drag_interceptor.h"
 #include "sculpt/drag_rotate.h"
+#include "sculpt/draggable.h"
 #include "sculpt/look_at_y.h"
+#include "sculpt/manipulable.h"
+#include "sculpt/plane_draggable.h"
 #include "sculpt/sculptable_brush.h"
 #include "sculpt/sculptable_mesh.h"
 #include "sculpt/sculptable_shader.h"
@@ -20,4 +24,8 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<SculptableMesh>();
   TypeRegistry::RegisterComponent<SculptableBrush>();
   RegisterSculptableShader();
+  TypeRegistry::RegisterComponent<Manipulable>();
+  TypeRegistry::RegisterComponent<Draggable>();
+  TypeRegistry::RegisterComponent<PlaneDraggable>();
+  TypeRegistry::RegisterComponent<DragInterceptor>();
 }
