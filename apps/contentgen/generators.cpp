@@ -9,6 +9,8 @@
 #include "engine/data/json_io.h"
 #include "engine/data/wav_codec.h"
 #include "glb_writer.h"
+#include "paint_masks.h"
+#include "customer_model.h"
 #include "procedural.h"
 #include "ring_sprite.h"
 #include "sculpt_items.h"
@@ -85,6 +87,18 @@ bool Png(const engine::ImageData& image, Params& p, std::vector<std::uint8_t>* b
   return !bytes->empty();
 }
 
+// One clip of a generated model as a JSON clip record (parameter "clip").
+bool ClipFile(const CharacterModel& model, Params& p, std::vector<std::uint8_t>* bytes) {
+  const std::string name = p.Get<std::string>("clip", "");
+  const std::string assetName = p.Get<std::string>("name", "");
+  const ProcClip* clip = FindClip(model, name);
+  if (!clip) p.ctx().Error("clip", "names no clip of the model");
+  if (!p.Finish() || !clip) return false;
+  const std::string text = ClipRecord(*clip, model.model, assetName);
+  bytes->assign(text.begin(), text.end());
+  return true;
+}
+
 const std::map<std::string, Generator>& Generators() {
   static const std::map<std::string, Generator> generators = {
       {"blob",
@@ -124,6 +138,33 @@ const std::map<std::string, Generator>& Generators() {
          if (outer <= inner) p.ctx().Error("outer", "must be larger than inner");
          return p.Finish() && Png(MakeRingSprite(size, inner, outer), p, bytes);
        }},
+      {"customer",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         CustomerOptions o;
+         o.name = p.Get<std::string>("name", o.name);
+         o.shirt = p.Colour("shirt", engine::Color(o.shirt.r, o.shirt.g, o.shirt.b, o.shirt.a));
+         o.pants = p.Colour("pants", engine::Color(o.pants.r, o.pants.g, o.pants.b, o.pants.a));
+         o.skin = p.Colour("skin", engine::Color(o.skin.r, o.skin.g, o.skin.b, o.skin.a));
+         o.hair = p.Colour("hair", engine::Color(o.hair.r, o.hair.g, o.hair.b, o.hair.a));
+         return p.Finish() && Model(MakeCustomerModel(o).model, p, bytes);
+       }},
+      {"customer_clip",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         return ClipFile(MakeCustomerModel(CustomerOptions{}), p, bytes);
+       }},
+      {"gift_box",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         GiftBoxOptions o;
+         o.name = p.Get<std::string>("name", o.name);
+         o.size = p.Get<engine::Vector3>("size", o.size);
+         o.paper = p.Colour("paper", engine::Color(o.paper.r, o.paper.g, o.paper.b, o.paper.a));
+         o.ribbon = p.Colour("ribbon", engine::Color(o.ribbon.r, o.ribbon.g, o.ribbon.b, o.ribbon.a));
+         return p.Finish() && Model(MakeGiftBoxModel(o).model, p, bytes);
+       }},
+      {"gift_box_clip",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         return ClipFile(MakeGiftBoxModel(GiftBoxOptions{}), p, bytes);
+       }},
       {"checker",
        [](Params& p, std::vector<std::uint8_t>* bytes) {
          const int size = p.Int("size", 64, 1, 4096);
@@ -131,6 +172,16 @@ const std::map<std::string, Generator>& Generators() {
          const glm::vec4 a = p.Colour("colorA", engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
          const glm::vec4 b = p.Colour("colorB", engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
          return p.Finish() && Png(MakeChecker(size, cells, a, b), p, bytes);
+       }},
+      {"band_mask",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         const int size = p.Int("size", 256, 1, 4096);
+         const float from = p.Float("from", 0.25f, 0.0f, 1.0f);
+         const float to = p.Float("to", 0.75f, 0.0f, 1.0f);
+         const float edge = p.Float("edge", 0.02f, 0.0f, 1.0f);
+         const float opacity = p.Float("opacity", 1.0f, 0.0f, 1.0f);
+         if (to < from) p.ctx().Error("to", "must not be below from");
+         return p.Finish() && Png(MakeBandMask(size, from, to, edge, opacity), p, bytes);
        }},
       {"radial_mask",
        [](Params& p, std::vector<std::uint8_t>* bytes) {

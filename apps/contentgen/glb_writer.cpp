@@ -272,6 +272,54 @@ std::vector<std::uint8_t> WriteGlb(const GlbModel& model, std::string* error) {
     b.model.skins.push_back(std::move(out));
   }
 
+  for (const GlbAnimation& a : model.animations) {
+    tinygltf::Animation out;
+    out.name = a.name;
+    for (const GlbChannel& c : a.channels) {
+      const bool weights = c.path == "weights";
+      const int width = weights ? 1 : c.path == "rotation" ? 4 : 3;
+      if (c.node < 0 || c.node >= nodeCount || c.times.empty() ||
+          (c.path != "translation" && c.path != "rotation" && c.path != "scale" && !weights)) {
+        *error = "animation '" + a.name + "' has a channel on a missing node or path";
+        return {};
+      }
+      const std::size_t groups = c.interpolation == "CUBICSPLINE" ? 3 : 1;
+      const std::size_t per = c.values.size() / (c.times.size() * groups);
+      if (per == 0 || c.values.size() != c.times.size() * groups * per || (!weights && per != static_cast<std::size_t>(width))) {
+        *error = "animation '" + a.name + "' has a channel whose values do not fit its keys";
+        return {};
+      }
+      // Engine space to glTF: translations mirror z, rotations (-x, -y, z, w), weights 0..1.
+      std::vector<float> flat;
+      for (std::size_t k = 0; k < c.values.size(); k += per) {
+        if (weights) {
+          for (std::size_t i = 0; i < per; ++i) flat.push_back(c.values[k + i] / 100.0f);
+        } else if (width == 4) {
+          flat.insert(flat.end(), {-c.values[k], -c.values[k + 1], c.values[k + 2], c.values[k + 3]});
+        } else {
+          const float zSign = c.path == "translation" ? -1.0f : 1.0f;
+          flat.insert(flat.end(), {c.values[k], c.values[k + 1], c.values[k + 2] * zSign});
+        }
+      }
+      const float lo = *std::min_element(c.times.begin(), c.times.end());
+      const float hi = *std::max_element(c.times.begin(), c.times.end());
+      tinygltf::AnimationSampler sampler;
+      sampler.input = b.Accessor(c.times.data(), c.times.size(), TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_SCALAR, 0,
+                                 {lo}, {hi});
+      sampler.output = b.Accessor(flat.data(), weights ? flat.size() : flat.size() / static_cast<std::size_t>(width),
+                                  TINYGLTF_COMPONENT_TYPE_FLOAT,
+                                  weights ? TINYGLTF_TYPE_SCALAR : width == 4 ? TINYGLTF_TYPE_VEC4 : TINYGLTF_TYPE_VEC3, 0);
+      sampler.interpolation = c.interpolation;
+      out.samplers.push_back(sampler);
+      tinygltf::AnimationChannel channel;
+      channel.sampler = static_cast<int>(out.samplers.size()) - 1;
+      channel.target_node = c.node;
+      channel.target_path = c.path;
+      out.channels.push_back(channel);
+    }
+    b.model.animations.push_back(std::move(out));
+  }
+
   tinygltf::Scene scene;
   scene.name = "Scene";
   for (int r : model.roots)

@@ -40,6 +40,22 @@ struct GlbMaterial {
   bool doubleSided = false;
 };
 
+// One animated property of a node, in engine space: "translation" and
+// "scale" 3 values per key, "rotation" 4 (x, y, z, w), "weights" one per
+// blend shape (0..100). CUBICSPLINE keys hold in-tangent, value, out-tangent.
+struct GlbChannel {
+  int node = -1;
+  std::string path;                     // translation, rotation, scale, weights
+  std::string interpolation = "LINEAR";  // STEP, LINEAR, CUBICSPLINE
+  std::vector<float> times;
+  std::vector<float> values;
+};
+
+struct GlbAnimation {
+  std::string name;
+  std::vector<GlbChannel> channels;
+};
+
 struct GlbModel {
   std::vector<engine::MeshData> meshes;
   // Material of each sub-mesh, per mesh (-1 or missing for none).
@@ -47,6 +63,7 @@ struct GlbModel {
   std::vector<GlbMaterial> materials;
   std::vector<GlbNode> nodes;
   std::vector<GlbSkin> skins;
+  std::vector<GlbAnimation> animations;
   std::vector<int> roots;
 };
 

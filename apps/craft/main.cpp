@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/anim_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -12,11 +13,14 @@
 #include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
 #include "engine/data/type_registry.h"
+#include "engine/paint/paint_types.h"
 #include "engine/physics/physics_types.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "engine/anim/anim_types.h"
+#include "engine/render/game_shaders.h"
 #include "game/game_types.h"
 #include "sculpt/sculpt_types.h"
 #include "steps/steps_types.h"
@@ -33,6 +37,9 @@ void Boot() {
   engine::RegisterRenderTypes();
   engine::RegisterPhysicsTypes();
   engine::RegisterUITypes();
+  engine::RegisterPaintTypes();
+  engine::RegisterAnimTypes();
+  engine::RegisterGameShaders();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterSculptTypes();

@@ -5,7 +5,7 @@
 #include "game/bootstrap.h"
 #include "game/brush_item.h"
 #include "game/customers.h"
-#include "game/drag_on_screen.h"
+#include "sculpt/drag_on_screen.h"
 #include "game/game_manager.h"
 #include "game/instructions.h"
 #include "game/jiggle_animation.h"

@@ -2,6 +2,7 @@
 // bundle, clones and overrides its Level, prepares the environment for it,
 // hands it to the level's Steps and enters the requested state.
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/render/camera.h"
@@ -234,7 +235,7 @@ void GameManager::SetupCustomersAndShop() {
     customers->gameObject()->SetActive(false);
     if (rewarder && !rewarder->visuals.empty()) {
       engine::Camera* cam = customers->GetComponentInChildren<engine::Camera>(true);
-      engine::Component* particles = cam ? Rewarder::FindParticleSystemIn(cam->gameObject()) : nullptr;
+      engine::ParticleSystem* particles = cam ? cam->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
       if (particles)
         for (Rewarder::Visual& visual : rewarder->visuals) visual.particles = particles;
     }

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "engine/anim/particle_system.h"
 #include "engine/core/behaviour.h"
 #include "engine/core/game_object.h"
 #include "engine/data/fields.h"
@@ -18,16 +19,11 @@ class Rewarder : public engine::Behaviour {
     ENGINE_FIELDS(Visual, FIELD(particles))
    public:
     // The particle system the payout flies with.
-    engine::Ref<engine::Component> particles;
+    engine::Ref<engine::ParticleSystem> particles;
   };
 
   ENGINE_FIELDS(Rewarder, FIELD(visuals))
 
  public:
   std::vector<Visual> visuals;
-
-  // The first particle system at or under `root`, inactive ones included, or
-  // null. Particle systems are found by their type name, so this needs
-  // nothing from the particle library.
-  static engine::Component* FindParticleSystemIn(const engine::GameObject* root);
 };

@@ -10,7 +10,7 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "game/camera_blend.h"
-#include "game/drag_on_screen.h"
+#include "sculpt/drag_on_screen.h"
 #include "sculpt/spherical_drag.h"
 #include "support/pause/pause.h"
 

@@ -77,11 +77,14 @@ void RotateOnDrag::OnEnable() {
   DragRotate::OnStartDrag.Add(this, &RotateOnDrag::OnStartDragRotate);
   DragRotate::OnEndDrag.Remove(this, &RotateOnDrag::OnEndDragRotate);
   DragRotate::OnEndDrag.Add(this, &RotateOnDrag::OnEndDragRotate);
+  DragOnScreen::OnForcedDrag.Remove(this, &RotateOnDrag::OnForcedDragOnScreen);
+  DragOnScreen::OnForcedDrag.Add(this, &RotateOnDrag::OnForcedDragOnScreen);
 }
 
 void RotateOnDrag::OnDisable() {
   DragRotate::OnStartDrag.Remove(this, &RotateOnDrag::OnStartDragRotate);
   DragRotate::OnEndDrag.Remove(this, &RotateOnDrag::OnEndDragRotate);
+  DragOnScreen::OnForcedDrag.Remove(this, &RotateOnDrag::OnForcedDragOnScreen);
 }
 
 void RotateOnDrag::FixedUpdate() {

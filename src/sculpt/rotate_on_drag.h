@@ -10,7 +10,7 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector.h"
 #include "engine/data/fields.h"
-#include "game/drag_on_screen.h"
+#include "sculpt/drag_on_screen.h"
 #include "sculpt/shared_settings.h"
 #include "sculpt/spherical_drag.h"
 

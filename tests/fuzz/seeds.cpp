@@ -78,6 +78,19 @@ struct SmallModel : fixtures::GltfBuilder {
     doc["images"] = json::array({json{{"bufferView", image}, {"mimeType", "image/png"}}});
     doc["scenes"] = json::array({json{{"nodes", json::array({0})}}});
     doc["scene"] = 0;
+    // A wiggle: the bone moves, the root turns in steps, the bend eases in.
+    const int times = AddAccessor(std::vector<float>{0, 1}, "SCALAR", 1, 5126);
+    const int moves = AddAccessor(std::vector<float>{0, 1, 0, 0, 2, 0}, "VEC3", 3, 5126);
+    const int turns = AddAccessor(std::vector<float>{0, 0, 0, 1, 0, .7071f, 0, .7071f}, "VEC4", 4, 5126);
+    const int bends = AddAccessor(std::vector<float>{0, 0, 0, 0, 1, 0}, "SCALAR", 1, 5126);
+    doc["animations"] = json::array({json{
+        {"name", "Wiggle"},
+        {"samplers", json::array({json{{"input", times}, {"output", moves}},
+                                  json{{"input", times}, {"output", turns}, {"interpolation", "STEP"}},
+                                  json{{"input", times}, {"output", bends}, {"interpolation", "CUBICSPLINE"}}})},
+        {"channels", json::array({json{{"sampler", 0}, {"target", {{"node", 1}, {"path", "translation"}}}},
+                                  json{{"sampler", 1}, {"target", {{"node", 0}, {"path", "rotation"}}}},
+                                  json{{"sampler", 2}, {"target", {{"node", 2}, {"path", "weights"}}}}})}}});
   }
 };
 

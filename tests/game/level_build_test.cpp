@@ -29,11 +29,6 @@ using Mode = GameManager::SequenceMode;
 
 namespace {
 
-// Stands for the engine's particle system, which the build finds by name.
-class ParticleSystem : public engine::Behaviour {
-  ENGINE_COMPONENT(ParticleSystem)
-};
-
 class LevelBuildTest : public flow_test::FlowTest {
  protected:
   void SetUp() override {
@@ -219,7 +214,7 @@ struct Environment {
   engine::Ref<Instructions> notepad;
   engine::Ref<engine::Light> light;
   engine::Ref<Customers> customers;
-  engine::Ref<ParticleSystem> particles;
+  engine::Ref<engine::ParticleSystem> particles;
   engine::Ref<Shop> shop;
   engine::Ref<Portrait> customersPortrait;
 
@@ -242,7 +237,7 @@ struct Environment {
     auto* sparks = engine::GameObject::CreateIn(s, "sparks");
     sparks->transform()->SetParent(cam->transform());
     sparks->SetActive(false);
-    particles = sparks->AddComponent<ParticleSystem>();
+    particles = sparks->AddComponent<engine::ParticleSystem>();
     auto* held = engine::GameObject::CreateIn(s, "customer portrait");
     held->transform()->SetParent(c->transform());
     customersPortrait = held->AddComponent<Portrait>();

@@ -339,13 +339,17 @@ TEST_F(StepsTest, ReadableNamesAndJiggle) {
   step->InitWith(nullptr, nullptr, root);
   step->Jiggle(other->transform());
   EXPECT_EQ(jiggle->animatedTransform(), other->transform());
-  EXPECT_EQ(jiggle->jiggleCount, 1);
-  step->Jiggle();
+  EXPECT_TRUE(jiggle->isJiggling());
+  jiggle->Step(0.05f);
+  EXPECT_NE(other->transform()->localScale(), engine::Vector3(1.0f));
+  step->Jiggle();  // back to its own transform: the hat is left at rest
   EXPECT_EQ(jiggle->animatedTransform(), root->transform());
-  EXPECT_EQ(jiggle->reinitializeCount, 2);
+  EXPECT_EQ(other->transform()->localScale(), engine::Vector3(1.0f));
+  EXPECT_TRUE(jiggle->isJiggling());
+  jiggle->Reinitialize();
   Game::Step::JiggleEnabled = false;
   step->Jiggle();
-  EXPECT_EQ(jiggle->jiggleCount, 2);
+  EXPECT_FALSE(jiggle->isJiggling());
   Game::Step::JiggleEnabled = true;
 }
 

@@ -129,7 +129,9 @@ TEST_F(MoldingStepTest, TheLevelsHeadPartSwitchesZonesOnPerTagUpToTheNumberOfRec
     ASSERT_EQ(brush->zones.size(), c.on.size()) << c.what;
     for (std::size_t i = 0; i < c.on.size(); ++i) {
       EXPECT_EQ(brush->zones[i].enabled, c.on[i]) << c.what << ", zone " << i;
-      if (c.on[i]) EXPECT_EQ(brush->zones[i].localPosition, off) << c.what;
+      if (c.on[i]) {
+        EXPECT_EQ(brush->zones[i].localPosition, off) << c.what;
+      }
     }
     TearDown();
   }

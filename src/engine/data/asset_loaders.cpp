@@ -240,17 +240,22 @@ std::string OrIndexed(const std::string& given, const std::string& model, const 
   return model + "_" + kind + std::to_string(index);
 }
 
+ModelAssetExtension g_modelExtension = nullptr;
+
 void LoadModel(const AssetFile& file, AssetLoadResult& out) {
   GltfModel model;
   if (!LoadGltf(file.bytes, file.label, model)) {
     out.failed = true;
     return;
   }
+  std::vector<Object*> extra;
+  if (g_modelExtension) g_modelExtension(model, file.name, extra);
   ModelAssets assets = BuildModelAssets(model, file.name);
   out.assets.push_back(assets.prefab);
   for (Mesh* m : assets.meshes) out.assets.push_back(m);
   for (Material* m : assets.materials) out.assets.push_back(m);
   for (Texture2D* t : assets.textures) out.assets.push_back(t);
+  for (Object* o : extra) out.assets.push_back(o);
 }
 
 // ------------------------------------------------------------------ probes
@@ -355,6 +360,8 @@ Sprite* SpriteOfTexture(Texture2D* texture) {
   if (sprite) sprite->set_name(texture->name());
   return sprite;
 }
+
+void SetModelAssetExtension(ModelAssetExtension extension) { g_modelExtension = extension; }
 
 ModelAssets BuildModelAssets(GltfModel& model, const std::string& name) {
   ModelAssets out;

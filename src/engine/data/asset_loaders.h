@@ -90,6 +90,12 @@ struct ModelAssets {
 // the default blend-shape weights.
 ModelAssets BuildModelAssets(GltfModel& model, const std::string& name);
 
+// Makes more assets of a loaded model before its meshes are built (the
+// animation library turns its animations into clips). The assets go after
+// the model's own, in the world's pool.
+using ModelAssetExtension = void (*)(const GltfModel& model, const std::string& name, std::vector<Object*>& assets);
+void SetModelAssetExtension(ModelAssetExtension extension);
+
 // Adds the loaders of images, models, sounds and materials to Resources
 // (text, prefabs and data assets it reads itself). Called once at start-up;
 // calling again is harmless.

@@ -319,7 +319,7 @@ class Converter {
 
   // False with `problem` set, or with the error already logged (images).
   bool Run(GltfModel& out) {
-    return Images(out) && Materials(out) && Nodes(out) && Skins(out) && Meshes(out) && Roots(out);
+    return Images(out) && Materials(out) && Nodes(out) && Skins(out) && Meshes(out) && Roots(out) && Animations(out);
   }
 
   std::string problem;
@@ -862,6 +862,109 @@ class Converter {
       std::string invalid;
       if (!data.Validate(invalid)) return Fail(where + ": " + invalid);
       out.meshes.push_back(std::move(mesh));
+    }
+    return true;
+  }
+
+  // ---------------------------------------------------------- animations
+
+  // A bad channel is logged and skipped; only an unreadable accessor (a
+  // damaged file) fails the model.
+  bool Animations(GltfModel& out) {
+    for (size_t a = 0; a < m_.animations.size(); ++a) {
+      const tinygltf::Animation& src = m_.animations[a];
+      GltfAnimation anim;
+      anim.name = src.name;
+      for (size_t c = 0; c < src.channels.size(); ++c) {
+        const tinygltf::AnimationChannel& ch = src.channels[c];
+        const std::string where = Named("animation", a, src.name) + " channel " + std::to_string(c);
+        auto skip = [&](const std::string& why) {
+          Debug::LogError(std::string(source_) + ": " + where + ": " + why + "; it is left out");
+        };
+        GltfAnimationChannel out;
+        out.node = ch.target_node;
+        if (ch.target_node < 0 || static_cast<size_t>(ch.target_node) >= m_.nodes.size()) {
+          skip("it targets node " + std::to_string(ch.target_node) + ", which does not exist");
+          continue;
+        }
+        if (ch.target_path == "translation") out.path = GltfAnimationPath::Translation;
+        else if (ch.target_path == "rotation") out.path = GltfAnimationPath::Rotation;
+        else if (ch.target_path == "scale") out.path = GltfAnimationPath::Scale;
+        else if (ch.target_path == "weights") out.path = GltfAnimationPath::Weights;
+        else {
+          skip("the path '" + Shorten(ch.target_path) + "' can't be animated");
+          continue;
+        }
+        if (ch.sampler < 0 || static_cast<size_t>(ch.sampler) >= src.samplers.size()) {
+          skip("it uses sampler " + std::to_string(ch.sampler) + ", which does not exist");
+          continue;
+        }
+        const tinygltf::AnimationSampler& sm = src.samplers[static_cast<size_t>(ch.sampler)];
+        if (sm.interpolation == "STEP") out.interpolation = GltfInterpolation::Step;
+        else if (sm.interpolation == "CUBICSPLINE") out.interpolation = GltfInterpolation::CubicSpline;
+        else out.interpolation = GltfInterpolation::Linear;
+        Values in, values;
+        if (!ReadAccessor(sm.input, {{TINYGLTF_TYPE_SCALAR}, {kF}, false}, where + " input", in)) return false;
+        const bool weights = out.path == GltfAnimationPath::Weights;
+        const Expect expect = weights ? Expect{{TINYGLTF_TYPE_SCALAR}, {kF, kB, kUB}, false}
+                              : out.path == GltfAnimationPath::Rotation ? Expect{{TINYGLTF_TYPE_VEC4}, {kF, kB, kS}, false}
+                                                                       : Expect{{TINYGLTF_TYPE_VEC3}, {kF}, false};
+        if (!ReadAccessor(sm.output, expect, where + " output", values)) return false;
+        const size_t groups = out.interpolation == GltfInterpolation::CubicSpline ? 3 : 1;
+        size_t components = static_cast<size_t>(values.components);
+        if (weights) {
+          const int mesh = m_.nodes[static_cast<size_t>(ch.target_node)].mesh;
+          size_t targets = 0;
+          if (mesh >= 0 && static_cast<size_t>(mesh) < m_.meshes.size() && !m_.meshes[static_cast<size_t>(mesh)].primitives.empty())
+            targets = m_.meshes[static_cast<size_t>(mesh)].primitives[0].targets.size();
+          if (targets == 0) {
+            skip("it animates the weights of a node without blend shapes");
+            continue;
+          }
+          components = targets;
+        }
+        if (in.count == 0) {
+          skip("its sampler has no keys");
+          continue;
+        }
+        if (values.count * static_cast<size_t>(values.components) != in.count * groups * components) {
+          skip("its sampler has " + std::to_string(in.count) + " key times but " +
+               std::to_string(values.count * static_cast<size_t>(values.components)) + " values (" +
+               std::to_string(in.count * groups * components) + " expected)");
+          continue;
+        }
+        bool ascending = true;
+        for (size_t i = 0; i < in.count; ++i) {
+          const double t = in.at(i, 0);
+          if (!std::isfinite(t) || (i > 0 && t < in.at(i - 1, 0))) ascending = false;
+          out.times.push_back(static_cast<float>(t));
+        }
+        if (!ascending) {
+          skip("its key times are not in ascending order");
+          continue;
+        }
+        out.components = static_cast<int>(components);
+        out.values.reserve(values.v.size());
+        const size_t n = in.count * groups;
+        for (size_t k = 0; k < n; ++k) {
+          if (weights) {
+            for (size_t i = 0; i < components; ++i) out.values.push_back(static_cast<float>(values.v[k * components + i] * 100.0));
+          } else if (out.path == GltfAnimationPath::Rotation) {
+            // (x, y, z, w) mirrored in z: (-x, -y, z, w).
+            out.values.push_back(static_cast<float>(-values.at(k, 0)));
+            out.values.push_back(static_cast<float>(-values.at(k, 1)));
+            out.values.push_back(static_cast<float>(values.at(k, 2)));
+            out.values.push_back(static_cast<float>(values.at(k, 3)));
+          } else {
+            const double zSign = out.path == GltfAnimationPath::Translation ? -1.0 : 1.0;
+            out.values.push_back(static_cast<float>(values.at(k, 0)));
+            out.values.push_back(static_cast<float>(values.at(k, 1)));
+            out.values.push_back(static_cast<float>(values.at(k, 2) * zSign));
+          }
+        }
+        anim.channels.push_back(std::move(out));
+      }
+      out.animations.push_back(std::move(anim));
     }
     return true;
   }

@@ -60,17 +60,41 @@ struct GltfSkin {
   std::vector<glm::mat4> bindPoses;      // converted inverse bind matrices, one per joint
 };
 
+// One animated property of one node. Values are in engine space (as the
+// node poses are): translations and scales 3 per key, rotations 4 (x, y, z,
+// w), blend-shape weights one per blend shape of the node's mesh, 0..100.
+// Cubic splines hold three groups per key: in-tangent, value, out-tangent.
+enum class GltfAnimationPath { Translation, Rotation, Scale, Weights };
+enum class GltfInterpolation { Step, Linear, CubicSpline };
+struct GltfAnimationChannel {
+  int node = -1;
+  GltfAnimationPath path = GltfAnimationPath::Translation;
+  GltfInterpolation interpolation = GltfInterpolation::Linear;
+  int components = 3;  // numbers per key and group
+  std::vector<float> times;
+  std::vector<float> values;
+};
+struct GltfAnimation {
+  std::string name;
+  std::vector<GltfAnimationChannel> channels;
+};
+
 struct GltfModel {
   std::vector<GltfMesh> meshes;
   std::vector<GltfMaterial> materials;
   std::vector<GltfImage> images;
   std::vector<GltfNode> nodes;
   std::vector<GltfSkin> skins;
+  std::vector<GltfAnimation> animations;
   std::vector<int> roots;  // root nodes of the default scene (all parentless nodes when there is no scene)
 };
 
 inline constexpr size_t kMaxModelBytes = size_t{256} << 20;
 
+// Animations: a channel whose sampler is inconsistent (key times not
+// ascending, a value count that does not fit the keys, an unknown target) is
+// logged as "<sourceName>: animation ... channel ...: <problem>" and left
+// out; the rest of the model loads.
 // Fills `out` and returns true, or logs one error "<sourceName>: <problem>"
 // and returns false, leaving `out` empty. Buffers and images must be embedded
 // (the GLB binary chunk or base64 data URIs): references to other files are

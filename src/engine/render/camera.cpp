@@ -7,6 +7,7 @@
 #include "engine/core/log.h"
 #include "engine/core/transform.h"
 #include "engine/core/world.h"
+#include "engine/render/image_effect.h"
 #include "engine/render/render_pipeline.h"
 #include "engine/render/screen.h"
 
@@ -40,7 +41,11 @@ std::string Camera::Describe() const {
   return std::string("Camera '") + (gameObject() ? gameObject()->name() : std::string()) + "'";
 }
 
-void Camera::OnEnable() { RenderPipeline::Install(); }
+void Camera::OnEnable() {
+  RenderPipeline::Install();
+  // Image effects and the kept depth run after each camera's render.
+  ImageEffect::Install();
+}
 
 void Camera::set_fieldOfView(float degrees) {
   if (!(degrees > 0.0f && degrees < 180.0f)) {

@@ -20,6 +20,9 @@ namespace engine {
 
 enum class CameraClearFlags { Skybox, SolidColor, Depth, Nothing };
 ENGINE_ENUM(CameraClearFlags, Skybox, SolidColor, Depth, Nothing)
+// What the camera keeps of its depth for image effects (see image_effect.h).
+enum class DepthTextureMode { None = 0, Depth = 1 };
+ENGINE_ENUM(DepthTextureMode, None, Depth)
 
 class Camera : public Behaviour {
   ENGINE_COMPONENT(Camera)
@@ -28,7 +31,7 @@ class Camera : public Behaviour {
                 FIELD_AS("orthographicSize", orthographicSize_), FIELD_AS("depth", depth_),
                 FIELD_AS("cullingMask", cullingMask_), FIELD_AS("clearFlags", clearFlags_),
                 FIELD_AS("backgroundColor", backgroundColor_), FIELD_AS("rect", rect_),
-                FIELD_AS("targetTexture", targetTexture_))
+                FIELD_AS("targetTexture", targetTexture_), FIELD_AS("depthTextureMode", depthTextureMode_))
 
  public:
   Camera() = default;
@@ -82,6 +85,11 @@ class Camera : public Behaviour {
   // Null draws to the screen.
   RenderTexture* targetTexture() const { return targetTexture_.get(); }
   void set_targetTexture(RenderTexture* texture) { targetTexture_ = texture; }
+
+  // With Depth, the camera's depth (in world units along its view) is kept
+  // after each render for image effects to read.
+  DepthTextureMode depthTextureMode() const { return depthTextureMode_; }
+  void set_depthTextureMode(DepthTextureMode mode) { depthTextureMode_ = mode; }
 
   // --- matrices ---
   // The clip matrix for view space looking down -z (custom when set).
@@ -143,6 +151,7 @@ class Camera : public Behaviour {
   CameraClearFlags clearFlags_ = CameraClearFlags::Skybox;
   Color backgroundColor_{49.0f / 255.0f, 77.0f / 255.0f, 121.0f / 255.0f, 5.0f / 255.0f};
   Ref<RenderTexture> targetTexture_;
+  DepthTextureMode depthTextureMode_ = DepthTextureMode::None;
   bool projectionSet_ = false;
   Matrix4x4 customProjection_{1.0f};
   bool reportedBadProjection_ = false;

@@ -139,6 +139,14 @@ Bounds SkinnedMeshRenderer::bounds() const {
   return b;
 }
 
+namespace {
+// Vec3::Normalized, inlined for the vertex loop: zero at 1e-5 or shorter.
+inline Vector3 UnitOrZero(const Vector3& v) {
+  const float m = glm::length(v);
+  return m > 1e-5f ? v / m : Vector3(0.0f);
+}
+}  // namespace
+
 bool SkinnedMeshRenderer::Pose(const Matrix4x4& toSpace, MeshData& out) const {
   Mesh* mesh = sharedMesh_.get();
   if (!mesh || mesh->vertexCount() == 0) return false;
@@ -179,9 +187,25 @@ bool SkinnedMeshRenderer::Pose(const Matrix4x4& toSpace, MeshData& out) const {
   if (skinned) {
     boneMatrices.resize(d.bindPoses.size(), Matrix4x4(1.0f));
     boneValid.resize(d.bindPoses.size(), 0);
+    // Each bone's world matrix from its parent's when the parent is a bone
+    // met before (skeletons list parents first), so a deep chain costs one
+    // product per bone rather than one per ancestor.
+    std::vector<Matrix4x4> world(boneMatrices.size());
+    std::vector<const Transform*> seen(boneMatrices.size(), nullptr);
     for (std::size_t i = 0; i < d.bindPoses.size() && i < bones_.size(); ++i)
       if (Transform* bone = bones_[i].get()) {
-        boneMatrices[i] = toSpace * bone->localToWorldMatrix() * d.bindPoses[i];
+        const Transform* parent = bone->parent();
+        std::size_t p = i;
+        if (parent)
+          for (std::size_t j = i; j-- > 0;)
+            if (seen[j] == parent) {
+              p = j;
+              break;
+            }
+        world[i] = p < i ? world[p] * Mat4::TRS(bone->localPosition(), bone->localRotation(), bone->localScale())
+                         : bone->localToWorldMatrix();
+        seen[i] = bone;
+        boneMatrices[i] = toSpace * world[i] * d.bindPoses[i];
         boneValid[i] = 1;
       }
   }
@@ -206,9 +230,9 @@ bool SkinnedMeshRenderer::Pose(const Matrix4x4& toSpace, MeshData& out) const {
     }
     out.positions[v] = Vector3(m * Vector4(out.positions[v], 1.0f));
     glm::mat3 linear(m);
-    if (hasNormals) out.normals[v] = Vec3::Normalized(linear * out.normals[v]);
+    if (hasNormals) out.normals[v] = UnitOrZero(linear * out.normals[v]);
     if (hasTangents) {
-      Vector3 t = Vec3::Normalized(linear * Vector3(out.tangents[v]));
+      Vector3 t = UnitOrZero(linear * Vector3(out.tangents[v]));
       out.tangents[v] = Vector4(t, out.tangents[v].w);
     }
   }

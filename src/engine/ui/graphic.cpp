@@ -1,4 +1,5 @@
 #include "engine/ui/graphic.h"
+#include "engine/ui/mesh_effects.h"
 
 #include <algorithm>
 #include <cmath>
@@ -82,6 +83,7 @@ const VertexHelper& Graphic::GetMesh() {
                  "; drawn as nothing");
     } else {
       OnPopulateMesh(mesh_);
+      ApplyMeshEffects(*this, mesh_);
     }
   }
   return mesh_;

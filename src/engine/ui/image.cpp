@@ -191,7 +191,7 @@ void Image::Simple(VertexHelper& vh) const {
   vh.AddRect(r.min(), r.max(), uvMin, uvMax, color_);
 }
 
-void Image::Sliced(VertexHelper& vh) const {
+Image::SliceGrid Image::Slices() const {
   Sprite* s = sprite_.get();
   Rect r = rectTransform()->rect();
   Texture2D* tex = s->texture();
@@ -211,16 +211,20 @@ void Image::Sliced(VertexHelper& vh) const {
     }
   }
   Vector2 uvMin = s->uvMin(), uvMax = s->uvMax();
-  float xs[4] = {r.xMin(), r.xMin() + b.x, r.xMax() - b.z, r.xMax()};
-  float ys[4] = {r.yMin(), r.yMin() + b.y, r.yMax() - b.w, r.yMax()};
-  float us[4] = {uvMin.x, uvMin.x + bpx.x / tw, uvMax.x - bpx.z / tw, uvMax.x};
-  float vs[4] = {uvMin.y, uvMin.y + bpx.y / th, uvMax.y - bpx.w / th, uvMax.y};
+  return SliceGrid{{r.xMin(), r.xMin() + b.x, r.xMax() - b.z, r.xMax()},
+                   {r.yMin(), r.yMin() + b.y, r.yMax() - b.w, r.yMax()},
+                   {uvMin.x, uvMin.x + bpx.x / tw, uvMax.x - bpx.z / tw, uvMax.x},
+                   {uvMin.y, uvMin.y + bpx.y / th, uvMax.y - bpx.w / th, uvMax.y}};
+}
+
+void Image::Sliced(VertexHelper& vh) const {
+  const SliceGrid g = Slices();
   for (int x = 0; x < 3; ++x)
     for (int y = 0; y < 3; ++y) {
       if (!fillCenter_ && x == 1 && y == 1) continue;
-      if (xs[x + 1] - xs[x] <= 0.0f || ys[y + 1] - ys[y] <= 0.0f) continue;
-      vh.AddRect(Vector2(xs[x], ys[y]), Vector2(xs[x + 1], ys[y + 1]), Vector2(us[x], vs[y]),
-                 Vector2(us[x + 1], vs[y + 1]), color_);
+      if (g.xs[x + 1] - g.xs[x] <= 0.0f || g.ys[y + 1] - g.ys[y] <= 0.0f) continue;
+      vh.AddRect(Vector2(g.xs[x], g.ys[y]), Vector2(g.xs[x + 1], g.ys[y + 1]), Vector2(g.us[x], g.vs[y]),
+                 Vector2(g.us[x + 1], g.vs[y + 1]), color_);
     }
 }
 

@@ -79,10 +79,16 @@ class Image : public Graphic, public ILayoutElement, public ICanvasRaycastFilter
 
  protected:
   void OnPopulateMesh(VertexHelper& vh) override;
+  // The nine-slice grid over the rectangle: cell edges in x and y with their
+  // texture coordinates (borders shrunk in proportion when they don't fit).
+  struct SliceGrid {
+    float xs[4], ys[4], us[4], vs[4];
+  };
+  SliceGrid Slices() const;
+  bool BorderFits() const;
 
  private:
   Rect DrawingRect() const;
-  bool BorderFits() const;
   void Simple(VertexHelper& vh) const;
   void Sliced(VertexHelper& vh) const;
   void Tiled(VertexHelper& vh);

@@ -7,13 +7,16 @@
 #include "engine/ui/canvas_scaler.h"
 #include "engine/ui/content_size_fitter.h"
 #include "engine/ui/event_system.h"
+#include "engine/ui/floating_text.h"
 #include "engine/ui/graphic_raycaster.h"
 #include "engine/ui/grid_layout_group.h"
 #include "engine/ui/horizontal_layout_group.h"
 #include "engine/ui/image.h"
+#include "engine/ui/sliced_filled_image.h"
 #include "engine/ui/input_field.h"
 #include "engine/ui/layout_element.h"
 #include "engine/ui/mask.h"
+#include "engine/ui/mesh_effects.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/rect_mask_2d.h"
 #include "engine/ui/rect_transform.h"
@@ -33,6 +36,11 @@ void RegisterUITypes() {
   TypeRegistry::RegisterComponent<CanvasGroup>();
   TypeRegistry::RegisterComponent<GraphicRaycaster>();
   TypeRegistry::RegisterComponent<Image>();
+  TypeRegistry::RegisterComponent<SlicedFilledImage>();
+  TypeRegistry::RegisterComponent<Shadow>();
+  TypeRegistry::RegisterComponent<Outline>();
+  TypeRegistry::RegisterComponent<FloatingTextManager>();
+  TypeRegistry::RegisterComponent<FloatingText>();
   TypeRegistry::RegisterComponent<RawImage>();
   TypeRegistry::RegisterComponent<Text>();
   TypeRegistry::RegisterComponent<Mask>();

@@ -1,5 +1,5 @@
-// The animator's state times: advanced by frames while enabled and by hand,
-// scaled by its speed, and set by Play.
+// The animator's state times (states listed by hand): advanced by frames
+// while enabled and by hand, scaled by its speed, and set by Play.
 #include <gtest/gtest.h>
 
 #include "engine/anim/animator.h"
@@ -61,15 +61,6 @@ TEST_F(AnimatorTest, Play) {
   a->Play("Blink", 0);  // not on that layer
   EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).name, "Idle");
   EXPECT_EQ(a->GetCurrentAnimatorStateInfo(5).name, "");
-}
-
-TEST_F(AnimatorTest, StatesListedInDataStartOnAwake) {
-  engine::GameObject* go = engine::GameObject::Create("data");
-  go->SetActive(false);
-  Animator* a = go->AddComponent<Animator>();
-  a->states = {{"Walk", 1.0f, 0}, {"Run", 0.5f, 0}};
-  go->SetActive(true);
-  EXPECT_EQ(a->GetCurrentAnimatorStateInfo(0).name, "Walk");
 }
 
 }  // namespace
