@@ -141,7 +141,7 @@ TEST_F(MoldingStepTest, TheLevelsHeadPartSwitchesZonesOnPerTagUpToTheNumberOfRec
 TEST_F(MoldingStepTest, WithoutStrokesTheStepWaits) {
   MakeStep();
   Init();
-  StepSeconds(60.0);
+  StepFrames(120, 0.5);  // a minute of game time in coarse frames
   EXPECT_EQ(step->GetProgression(), 0.0f);
   EXPECT_EQ(step->GetSculptableMesh()->GetProgression(), 0.0f);
 }
