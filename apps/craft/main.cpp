@@ -1,11 +1,13 @@
 // craft: the game. Starts the boot scene from the read-only data folder and
-// runs headless for a number of frames or seconds, or until the game quits,
-// and prints its log.
+// runs in a desktop window when a display is there (headless otherwise, or
+// with --headless) for a number of frames or seconds, or until the game
+// quits, and prints its log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "engine/anim/anim_types.h"
+#include "engine/audio/audio_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
@@ -19,6 +21,7 @@
 #include "engine/platform/runner.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
+#include "economy/economy_types.h"
 #include "engine/anim/anim_types.h"
 #include "engine/render/game_shaders.h"
 #include "game/game_types.h"
@@ -40,10 +43,12 @@ void Boot() {
   engine::RegisterPaintTypes();
   engine::RegisterAnimTypes();
   engine::RegisterGameShaders();
+  engine::RegisterAudioTypes();
   RegisterSupportTypes();
   RegisterGameTypes();
   RegisterSculptTypes();
   RegisterStepsTypes();
+  RegisterEconomyTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(

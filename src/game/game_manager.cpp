@@ -165,7 +165,7 @@ void GameManager::MoveToNextLevel() {
   }
   ++currentLevel;
   SaveLevel();
-  UnlockManager::CheckForAutomaticUnlocks(currentLevel);
+  if (UnlockManager::inst) UnlockManager::inst->CheckForAutomaticUnlocks(currentLevel);
 }
 
 // --- states ---

@@ -17,7 +17,7 @@
 #include "engine/data/fields.h"
 #include "game/customers.h"
 #include "game/level.h"
-#include "game/rewarder.h"
+#include "game/rewarder_base.h"
 #include "game/shop.h"
 #include "game/skills.h"
 #include "game/steps.h"
@@ -93,7 +93,7 @@ class GameManager : public engine::Behaviour {
   int numSequenceLoops = 10;
   std::vector<std::string> loopCustomers;
   std::string environmentScene;
-  engine::Ref<Rewarder> rewarder;
+  engine::Ref<RewarderBase> rewarder;
   engine::Ref<Skills> skills;
   std::string mainScene = "main";
   std::string sharedAssetBundle = "shared";

@@ -16,7 +16,6 @@
 #include "game/model_item.h"
 #include "game/portrait.h"
 #include "game/remote_config_placeholder.h"
-#include "game/rewarder.h"
 #include "sculpt/rotate_on_drag.h"
 #include "game/scene_loader.h"
 #include "game/shop.h"
@@ -42,7 +41,6 @@ void RegisterGameTypes() {
   // skills, unlocks, the rotate controllers and the jiggle.
   TypeRegistry::RegisterComponent<Customers>();
   TypeRegistry::RegisterComponent<Shop>();
-  TypeRegistry::RegisterComponent<Rewarder>();
   TypeRegistry::RegisterComponent<Skills>();
   TypeRegistry::RegisterComponent<UnlockManager>();
   TypeRegistry::RegisterComponent<RotateOnDrag>();

@@ -237,7 +237,7 @@ void GameManager::SetupCustomersAndShop() {
       engine::Camera* cam = customers->GetComponentInChildren<engine::Camera>(true);
       engine::ParticleSystem* particles = cam ? cam->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
       if (particles)
-        for (Rewarder::Visual& visual : rewarder->visuals) visual.particles = particles;
+        for (RewarderBase::Visual& visual : rewarder->visuals) visual.particles = particles;
     }
   } else {
     engine::Debug::LogError("Cannot find customers component in environment scene");

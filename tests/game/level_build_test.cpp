@@ -293,11 +293,16 @@ TEST_F(LevelBuildTest, PortraitsNotepadsAndLightsFollowTheLevel) {
   }
 }
 
+// The payout queue lives in the economy; the build only sees its visuals.
+class VisualsOnly : public RewarderBase {
+  ENGINE_COMPONENT(VisualsOnly)
+};
+
 TEST_F(LevelBuildTest, CustomersAndShopArePreparedAndHidden) {
   Environment env;
   services->scenes["env"] = [&](engine::Scene* s) { env.Build(s); };
   MakeManager({Entry("lvl0"), Entry("lvl1")});
-  auto* rewarder = manager->gameObject()->AddComponent<Rewarder>();
+  auto* rewarder = manager->gameObject()->AddComponent<VisualsOnly>();
   rewarder->visuals.resize(2);
   manager->rewarder = rewarder;
   manager->skills = manager->gameObject()->AddComponent<Skills>();

@@ -18,12 +18,19 @@ bool ParseDouble(const std::string& text, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// "WxH", 1 to 16384 a side.
+bool ParseSize(const std::string& text, int& w, int& h) {
+  std::size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w >= 1 &&
+         h >= 1 && w <= 16384 && h <= 16384;
+}
+
 }  // namespace
 
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
          "             [--input SCRIPT] [--screen WxH] [--screenshot FRAME:FILE.png]...\n"
-         "             [--log-level info|warning|error]\n";
+         "             [--window WxH] [--audio-out FILE.wav] [--log-level info|warning|error]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -74,13 +81,21 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     } else if (arg == "--screen") {
       std::string v;
       if (!needValue(v)) return fail("--screen needs a size such as 1125x2436");
-      std::size_t x = v.find('x');
       int w = 0, h = 0;
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
-          h < 1 || w > 16384 || h > 16384)
+      if (!ParseSize(v, w, h))
         return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side)");
       out.screenWidth = w;
       out.screenHeight = h;
+    } else if (arg == "--window") {
+      std::string v;
+      if (!needValue(v)) return fail("--window needs a size such as 450x975");
+      int w = 0, h = 0;
+      if (!ParseSize(v, w, h))
+        return fail("--window: '" + v + "' is not a size such as 450x975 (1 to 16384 a side)");
+      out.windowWidth = w;
+      out.windowHeight = h;
+    } else if (arg == "--audio-out") {
+      if (!needValue(out.audioOut) || out.audioOut.empty()) return fail("--audio-out needs a WAV file");
     } else if (arg == "--screenshot") {
       std::string v;
       if (!needValue(v)) return fail("--screenshot needs FRAME:FILE.png");

@@ -24,6 +24,9 @@ struct RunOptions {
     std::string path;
   };
   std::vector<Screenshot> screenshots;  // what the screen shows at given frames
+  int windowWidth = 0;        // desktop window size; 0 = fit 90 % of the display height
+  int windowHeight = 0;
+  std::string audioOut;       // write the mixed sound to this WAV file; empty = don't
   LogLevel logLevel = LogLevel::Info;
   bool help = false;
 };

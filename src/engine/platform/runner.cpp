@@ -4,6 +4,7 @@
 #include <cmath>
 #include <thread>
 
+#include "engine/audio/audio_output.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/time.h"
@@ -13,18 +14,25 @@
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
 #include "engine/input/scripted_input.h"
+#include "engine/platform/window.h"
 
 namespace engine {
 
 Runner::Runner(RunOptions options) : options_(std::move(options)) {}
+Runner::~Runner() = default;
 
 bool Runner::Setup() {
   Log::SetMinimumLevel(options_.logLevel);
   if (!options_.dataDir.empty()) Application::set_streamingAssetsPath(options_.dataDir);
   if (!options_.persistentDir.empty()) Application::set_persistentDataPath(options_.persistentDir);
-  // No window yet: every run is headless and uses the simulated clock.
-  Time::UseSimulatedClock(1.0 / 60.0);
   if (options_.screenWidth > 0) Screen::SetResolution(options_.screenWidth, options_.screenHeight);
+  // A window plays on the real clock; headless runs on a simulated one.
+  OpenWindow();
+  if (window_)
+    Time::UseRealClock();
+  else
+    Time::UseSimulatedClock(1.0 / 60.0);
+  AudioOutput::Start({.tryDevice = window_ != nullptr, .capturePath = options_.audioOut});
   if (!options_.inputFile.empty()) {
     auto script = ScriptedInput::LoadFile(options_.inputFile);
     if (!script) return false;
@@ -50,9 +58,17 @@ int Runner::Run(const std::function<void()>& boot) {
     budget = *options_.frames;
   else if (options_.seconds)
     budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
+  // In a window, --seconds counts real seconds.
+  if (window_ && options_.seconds) budget = -1;
   while (budget < 0 || framesRun_ < budget) {
+    if (window_ && !WindowFrameBegins()) break;
+    if (Suspended()) continue;
     world.Frame();
     ++framesRun_;
+    if (window_) {
+      window_->Present();
+      PaceFrame();
+    }
     for (const RunOptions::Screenshot& shot : options_.screenshots)
       if (shot.frame == framesRun_ && Screenshots::Capture(shot.path))
         Debug::Log("Screenshot of frame " + std::to_string(shot.frame) + " written to " + shot.path);
@@ -60,6 +76,8 @@ int Runner::Run(const std::function<void()>& boot) {
   }
   Application::set_isQuitting(true);
   world.SendApplicationQuit();
+  AudioOutput::Shutdown();
+  CloseWindow();
   return Application::quitRequested() ? Application::quitExitCode() : 0;
 }
 
