@@ -13,16 +13,21 @@
 #include "economy/unlocks.h"
 #include "economy_test.h"
 #include "engine/anim/anim_types.h"
+#include "engine/audio/audio_types.h"
 #include "engine/data/asset_bundle.h"
 #include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
+#include "engine/paint/paint_types.h"
 #include "engine/physics/physics_types.h"
+#include "engine/render/game_shaders.h"
 #include "engine/render/render_types.h"
 #include "engine/ui/ui_types.h"
 #include "engine/render/render_texture.h"
 #include "game/game_manager.h"
 #include "game/game_types.h"
 #include "game/unlock_manager.h"
+#include "sculpt/sculpt_types.h"
+#include "steps/steps_types.h"
 #include "support/helpers/helpers.h"
 #include "support/support_types.h"
 
@@ -38,9 +43,14 @@ class EconomyContentTest : public economy_test::EconomyTest {
     engine::RegisterRenderTypes();
     engine::RegisterPhysicsTypes();
     engine::RegisterUITypes();
+    engine::RegisterPaintTypes();
     engine::RegisterAnimTypes();
+    engine::RegisterGameShaders();
+    engine::RegisterAudioTypes();
     RegisterSupportTypes();
     RegisterGameTypes();
+    RegisterSculptTypes();
+    RegisterStepsTypes();
     RegisterEconomyTypes();
     engine::Application::set_streamingAssetsPath(std::string(CRAFT_BINARY_DIR) + "/data");
   }

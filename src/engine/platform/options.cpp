@@ -30,7 +30,8 @@ bool ParseSize(const std::string& text, int& w, int& h) {
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
          "             [--input SCRIPT] [--screen WxH] [--screenshot FRAME:FILE.png]...\n"
-         "             [--window WxH] [--audio-out FILE.wav] [--log-level info|warning|error]\n";
+         "             [--window WxH] [--audio-out FILE.wav] [--log-level info|warning|error]\n"
+         "             [--render-every-frame]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -58,6 +59,8 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     };
     if (arg == "--headless") {
       out.headless = true;
+    } else if (arg == "--render-every-frame") {
+      out.renderEveryFrame = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else if (arg == "--frames") {

@@ -27,6 +27,7 @@ struct RunOptions {
   int windowWidth = 0;        // desktop window size; 0 = fit 90 % of the display height
   int windowHeight = 0;
   std::string audioOut;       // write the mixed sound to this WAV file; empty = don't
+  bool renderEveryFrame = false;        // headless: draw the screen every frame (for measuring)
   LogLevel logLevel = LogLevel::Info;
   bool help = false;
 };

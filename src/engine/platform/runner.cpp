@@ -11,6 +11,7 @@
 #include "engine/core/world.h"
 #include "engine/data/player_prefs.h"
 #include "engine/input/input.h"
+#include "engine/render/render_pipeline.h"
 #include "engine/render/screen.h"
 #include "engine/render/screenshots.h"
 #include "engine/input/scripted_input.h"
@@ -60,9 +61,13 @@ int Runner::Run(const std::function<void()>& boot) {
     budget = static_cast<long long>(std::ceil(*options_.seconds / frameTime - 1e-9));
   // In a window, --seconds counts real seconds.
   if (window_ && options_.seconds) budget = -1;
+  // A headless run draws the screen only on frames whose picture is read.
+  RenderPipeline::set_drawScreenEveryFrame(window_ != nullptr || options_.renderEveryFrame);
   while (budget < 0 || framesRun_ < budget) {
     if (window_ && !WindowFrameBegins()) break;
     if (Suspended()) continue;
+    for (const RunOptions::Screenshot& shot : options_.screenshots)
+      if (shot.frame == framesRun_ + 1) RenderPipeline::DrawScreenNextFrame();
     world.Frame();
     ++framesRun_;
     if (window_) {
