@@ -2,13 +2,17 @@
 
 #include "engine/data/type_registry.h"
 #include "sculpt/delayed_transform.h"
+#include "sculpt/drag_interceptor.h"
 #include "sculpt/drag_paint.h"
 #include "sculpt/drag_paint_enable.h"
 #include "sculpt/drag_rotate.h"
+#include "sculpt/draggable.h"
 #include "sculpt/hit_paint_brush.h"
 #include "sculpt/look_at_y.h"
+#include "sculpt/manipulable.h"
 #include "sculpt/paint_progression.h"
 #include "sculpt/particle_collision_mesh_generator.h"
+#include "sculpt/plane_draggable.h"
 #include "sculpt/screen_hit_painter.h"
 #include "sculpt/sculptable_brush.h"
 #include "sculpt/sculptable_mesh.h"
@@ -34,4 +38,8 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<SculptableMesh>();
   TypeRegistry::RegisterComponent<SculptableBrush>();
   RegisterSculptableShader();
+  TypeRegistry::RegisterComponent<Manipulable>();
+  TypeRegistry::RegisterComponent<Draggable>();
+  TypeRegistry::RegisterComponent<PlaneDraggable>();
+  TypeRegistry::RegisterComponent<DragInterceptor>();
 }

@@ -202,6 +202,15 @@ bool SculptableMesh::Prepare() {
   return true;
 }
 
+void SculptableMesh::GiveColliderTheMesh() {
+  if (!meshCollider || !mesh) return;
+  // Same triangles, moved vertices: a refit is enough.
+  if (meshCollider->sharedMeshAsset() == mesh.get())
+    meshCollider->Refit();
+  else
+    meshCollider->set_sharedMesh(mesh.get());
+}
+
 void SculptableMesh::RebuildVertex(std::size_t i) {
   const float w = engine::Mathf::Clamp01(weights[i]);
   vertices[i] = startVertices[i] + w * endVerticesOffsets[i];
@@ -228,11 +237,17 @@ float SculptableMesh::ModifyMesh(const Vector3& brushWorldPosition, float brushS
   const engine::Vector2 b = VPSpace::FastToViewport(brushWorldPosition, VP);
   const engine::Vector2 k = VPSpace::GetRatioVec();
   const float R = brushSizeViewport * brushSizeViewport;
+  // The rows of M that VP space needs (x, y and w), summed in the order of
+  // the matrix product, so that points land where FastToViewport puts them.
+  const engine::Vector4 c0 = M[0], c1 = M[1], c2 = M[2], c3 = M[3];
   float total = 0.0f;
   const std::size_t n = vertices.size();
   for (std::size_t i = 0; i < n; ++i) {
-    const engine::Vector2 d = (VPSpace::FastToViewport(vertices[i], M) - b) * k;
-    const float q = d.x * d.x + d.y * d.y;
+    const Vector3& v = vertices[i];
+    const float w = -(c0.w * v.x + c1.w * v.y + c2.w * v.z + c3.w);
+    const float dx = ((c0.x * v.x + c1.x * v.y + c2.x * v.z + c3.x) / w - b.x) * k.x;
+    const float dy = ((c0.y * v.x + c1.y * v.y + c2.y * v.z + c3.y) / w - b.y) * k.y;
+    const float q = dx * dx + dy * dy;
     if (!(q < R)) continue;
     const float a = (1.0f - engine::Mathf::Clamp01(q / R)) * brushStrength;
     const float s = engine::Mathf::Min(maxSculptDistSlowdown, worldDistances[i] * sculptDistSlowdown);
@@ -241,12 +256,13 @@ float SculptableMesh::ModifyMesh(const Vector3& brushWorldPosition, float brushS
     if (now == old) continue;
     weights[i] = now;
     RebuildVertex(i);
+    SetColor(i);
     total += std::abs(old - now);
   }
   if (total > 0.0f) {
     Upload();
-    ConvertWeightsToColors();
-    if (updateMeshCollider && meshCollider) meshCollider->set_sharedMesh(mesh.get());
+    if (mesh) mesh->set_colors(colors);
+    if (updateMeshCollider) GiveColliderTheMesh();
     OnMeshModified.Raise();
   }
   return total;
@@ -265,13 +281,17 @@ float SculptableMesh::GetProgression() const {
   return engine::Mathf::Clamp01((GetWeightSum() - startWeightSum) / (n - startWeightSum));
 }
 
+void SculptableMesh::SetColor(std::size_t i) {
+  const auto c = static_cast<std::uint8_t>(255.0f - 255.0f * engine::Mathf::Clamp01(weights[i]));
+  colors32[i] = engine::Color32(c, c, c, c);
+  colors[i] = colors32[i].ToColor();
+}
+
 void SculptableMesh::ConvertWeightsToColors() {
   colors32.resize(weights.size());
-  for (std::size_t i = 0; i < weights.size(); ++i) {
-    const auto c = static_cast<std::uint8_t>(255.0f - 255.0f * engine::Mathf::Clamp01(weights[i]));
-    colors32[i] = engine::Color32(c, c, c, c);
-  }
-  if (mesh) mesh->set_colors32(colors32);
+  colors.resize(weights.size());
+  for (std::size_t i = 0; i < weights.size(); ++i) SetColor(i);
+  if (mesh) mesh->set_colors(colors);
 }
 
 void SculptableMesh::Init() {
@@ -283,7 +303,7 @@ void SculptableMesh::Init() {
   Upload();
   ConvertWeightsToColors();
   // The collider takes the restarted shape too, so that rays hit what is shown.
-  if (meshCollider && mesh) meshCollider->set_sharedMesh(mesh.get());
+  GiveColliderTheMesh();
   OnMeshModified.Raise();
 }
 
@@ -310,7 +330,7 @@ engine::Routine SculptableMesh::FinishUpCR(float duration) {
   }
   finishingUp = false;
   // The collider follows the finished shape, so that later rays hit it.
-  if (meshCollider && mesh) meshCollider->set_sharedMesh(mesh.get());
+  GiveColliderTheMesh();
 }
 
 void SculptableMesh::Capture() {

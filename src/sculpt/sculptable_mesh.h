@@ -98,7 +98,11 @@ class SculptableMesh : public engine::Behaviour {
   engine::Routine FinishUpCR(float duration);
   void RebuildVertex(std::size_t i);
   void RebuildAll();
+  // Vertex i's colour from its weight, in both colour arrays.
+  void SetColor(std::size_t i);
   void Upload();
+  // The collider takes the shown shape, so that rays hit what the player sees.
+  void GiveColliderTheMesh();
 
   engine::Ref<engine::SkinnedMeshRenderer> skinnedMeshRenderer;
   engine::Ref<engine::MeshCollider> meshCollider;
@@ -112,6 +116,8 @@ class SculptableMesh : public engine::Behaviour {
   std::vector<engine::Vector3> vertices, normals;
   std::vector<engine::Vector4> tangents;
   std::vector<engine::Color32> colors32;
+  // The same colours as the mesh takes them.
+  std::vector<engine::Color> colors;
   bool finishingUp = false;
   bool prepared = false;
 };

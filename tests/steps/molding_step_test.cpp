@@ -129,11 +129,21 @@ TEST_F(MoldingStepTest, TheLevelsHeadPartSwitchesZonesOnPerTagUpToTheNumberOfRec
     ASSERT_EQ(brush->zones.size(), c.on.size()) << c.what;
     for (std::size_t i = 0; i < c.on.size(); ++i) {
       EXPECT_EQ(brush->zones[i].enabled, c.on[i]) << c.what << ", zone " << i;
-      if (c.on[i]) EXPECT_EQ(brush->zones[i].localPosition, off) << c.what;
+      if (c.on[i]) {
+        EXPECT_EQ(brush->zones[i].localPosition, off) << c.what;
+      }
     }
     TearDown();
   }
   SetUp();
+}
+
+TEST_F(MoldingStepTest, WithoutStrokesTheStepWaits) {
+  MakeStep();
+  Init();
+  StepFrames(120, 0.5);  // a minute of game time in coarse frames
+  EXPECT_EQ(step->GetProgression(), 0.0f);
+  EXPECT_EQ(step->GetSculptableMesh()->GetProgression(), 0.0f);
 }
 
 TEST_F(MoldingStepTest, MissingZonesAndReceiversAreLoggedOnceNamingTheStep) {

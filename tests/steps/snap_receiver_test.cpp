@@ -1,4 +1,5 @@
 #include "steps/snap_receiver.h"
+#include "steps/snaps_mesh_mover.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,8 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
+#include "engine/core/world.h"
+#include "engine/data/mesh.h"
 #include "sculpt/drag_rotate.h"
 #include "testing/test_world.h"
 
@@ -143,6 +146,43 @@ TEST_F(SnapReceiverTest, FindSnapReceiversListsInactiveOnesInHierarchyOrderAndNo
   EXPECT_FALSE(found);
   EXPECT_TRUE(SnapReceiver::FindSnapReceivers(nullptr, "ear", &found).empty());
   EXPECT_FALSE(found);
+}
+
+TEST_F(SnapReceiverTest, AttachmentsFollowTheirNearestVertexWhenTheMeshMoves) {
+  engine::MeshData data;
+  data.positions = {Vector3(0, 0, 0), Vector3(1, 0, 0), Vector3(0, 1, 0)};
+  data.subMeshes = {{0, 1, 2}};
+  engine::Mesh* mesh = engine::World::Get().CreateAsset<engine::Mesh>(std::move(data));
+  GameObject* body = GameObject::Create("body");
+  body->transform()->SetPositionAndRotation(Vector3(2, 0, 0), engine::Quat::Euler(0, 90, 0));
+  body->transform()->set_localScale(Vector3(2, 1, 3));
+  GameObject* root = GameObject::Create("root");
+  SnapReceiver* active = MakeReceiver("on", "", root);
+  active->transform()->set_position(body->transform()->TransformPoint(Vector3(1.0f, 0.1f, 0.0f)));
+  SnapReceiver* inactive = MakeReceiver("off", "", root);
+  inactive->gameObject()->SetActive(false);
+  // Exactly between vertices 0 and 2: the lower index.
+  GameObject* attachments = GameObject::Create("attachments");
+  GameObject* tie = GameObject::Create("tie");
+  tie->transform()->SetParent(attachments->transform(), false);
+  tie->transform()->set_position(body->transform()->TransformPoint(Vector3(0.0f, 0.5f, 0.0f)));
+
+  const std::vector<SnapsMeshMover::Capture> captures =
+      SnapsMeshMover::CaptureAll(root, attachments, mesh, body->transform());
+  ASSERT_EQ(captures.size(), 2u);
+  EXPECT_EQ(captures[0].vertexIndex, 1);
+  EXPECT_EQ(captures[1].vertexIndex, 0);
+
+  const Vector3 before = active->transform()->position();
+  SnapsMeshMover::RestoreAll(captures, mesh, body->transform());
+  EXPECT_NEAR(engine::Vec3::Distance(active->transform()->position(), before), 0.0f, 1e-5f);
+  std::vector<Vector3> moved = mesh->vertices();
+  moved[1] += Vector3(0, 0, 1);
+  SnapsMeshMover::RestoreAll(captures, moved, body->transform());
+  EXPECT_NEAR(engine::Vec3::Distance(active->transform()->position(),
+                                     body->transform()->TransformPoint(Vector3(1.0f, 0.1f, 1.0f))),
+              0.0f, 1e-4f);
+  EXPECT_TRUE(SnapsMeshMover::CaptureAll(root, nullptr, nullptr, body->transform()).empty());
 }
 
 }  // namespace
