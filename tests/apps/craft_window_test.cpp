@@ -28,11 +28,12 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-// Waits up to `seconds` for `text` to show in the file.
+// Waits up to `seconds` for `text` to show in the file (its lines read
+// without their frame and time stamps).
 bool WaitFor(const std::string& path, const std::string& text, double seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
   while (std::chrono::steady_clock::now() < end) {
-    if (ReadFile(path).find(text) != std::string::npos) return true;
+    if (apps_tests::WithoutStamps(ReadFile(path)).find(text) != std::string::npos) return true;
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   return false;

@@ -124,8 +124,8 @@ TEST_F(RotateControllersTest, DecorationSpinHoldsTheModelAndStartsOnlyNearTheObj
   auto* deco = engine::GameObject::Create("deco")->AddComponent<DragRotate>();
   deco->Init();
   int starts = 0, ends = 0;
-  DragRotate::OnStartDrag.Add([&] { ++starts; });
-  DragRotate::OnEndDrag.Add([&] { ++ends; });
+  const engine::EventToken startToken = DragRotate::OnStartDrag.Add([&] { ++starts; });
+  const engine::EventToken endToken = DragRotate::OnEndDrag.Add([&] { ++ends; });
 
   // The decoration sits at the screen centre (500, 1000); 0.1 widths away is too far.
   Down(Vector2(600, 1000));
@@ -144,6 +144,9 @@ TEST_F(RotateControllersTest, DecorationSpinHoldsTheModelAndStartsOnlyNearTheObj
   Move(Vector2(400, 1000));
   StepSeconds(0.1);
   EXPECT_LT(AngleBetween(deco->transform()->localRotation(), engine::Quat::Euler(0, 72, 0)), 0.1f);
+  // The counters go before the world does (its teardown ends the open drag).
+  DragRotate::OnStartDrag.Remove(startToken);
+  DragRotate::OnEndDrag.Remove(endToken);
 }
 
 TEST_F(RotateControllersTest, SwipeNeedsFivePixelsAndStaysWithinItsRange) {
