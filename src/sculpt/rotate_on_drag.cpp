@@ -21,6 +21,13 @@ Vector2 PointerPosition() {
 
 void RotateOnDrag::InitWithCurrentRotation() { InitWith(transform()->localRotation()); }
 
+void RotateOnDrag::BeginStep(engine::Component* step, Settings& record, const engine::Quaternion& rotation) {
+  SetSettings(&record, step);
+  drag = step->GetComponentInChildren<SphericalDrag>(true);
+  if (!drag) dragOnScreen = step->GetComponentInChildren<DragOnScreen>(true);
+  InitWith(rotation);
+}
+
 void RotateOnDrag::Reset(bool snap) {
   targetRotation = startLocalRotation;
   if (snap) transform()->set_localRotation(targetRotation);

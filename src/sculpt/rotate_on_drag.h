@@ -10,32 +10,15 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector.h"
 #include "engine/data/fields.h"
+#include "game/rotate_on_drag_base.h"
 #include "sculpt/drag_on_screen.h"
 #include "sculpt/shared_settings.h"
 #include "sculpt/spherical_drag.h"
 
-class RotateOnDrag : public engine::Behaviour {
+class RotateOnDrag : public RotateOnDragBase {
   ENGINE_COMPONENT(RotateOnDrag)
 
  public:
-  struct Settings {
-    ENGINE_FIELDS(Settings, FIELD(rotationAmount), FIELD(rotationOffset), FIELD(rotationSlerp), FIELD(dragCenter),
-                  FIELD(defaultPosition), FIELD(swapYAndZAngles), FIELD(useRelativeDragWhenEmpty))
-   public:
-    // Degrees per unit of drag position, for the first and second angle.
-    engine::Vector2 rotationAmount{-100.0f, -100.0f};
-    // Degrees added to the two angles for absolute drag positions.
-    engine::Vector2 rotationOffset{0.0f, 0.0f};
-    // Share of the way to the target rotation per physics step.
-    float rotationSlerp = 0.1f;
-    // Screen point (fractions of width and height) absolute positions are measured from.
-    engine::Vector2 dragCenter{0.5f, 0.5f};
-    engine::Vector2 defaultPosition{0.0f, 0.0f};
-    // The second angle turns about the forward axis instead of the up axis.
-    bool swapYAndZAngles = false;
-    // Without a source, measure the pointer from the drag start, not from dragCenter.
-    bool useRelativeDragWhenEmpty = true;
-  };
 
   ENGINE_FIELDS(RotateOnDrag, FIELD(drag), FIELD(dragOnScreen), FIELD(canRotateEmpty), FIELD(settings),
                 FIELD(reverse), FIELD(reverseRelativeDrag))
@@ -55,9 +38,10 @@ class RotateOnDrag : public engine::Behaviour {
   // The settings in use (a record handed over by reference, or `settings`).
   Settings& currentSettings() { return shared_.Get(settings); }
   // Uses `record`, which lives on `owner`, by reference; null: `settings`.
-  void SetSettings(Settings* record, const engine::Object* owner) { shared_.Set(record, owner); }
-  Settings* sharedSettings() const { return shared_.record(); }
-  engine::Object* sharedSettingsOwner() const { return shared_.owner(); }
+  void SetSettings(Settings* record, const engine::Object* owner) override { shared_.Set(record, owner); }
+  Settings* sharedSettings() const override { return shared_.record(); }
+  engine::Object* sharedSettingsOwner() const override { return shared_.owner(); }
+  void BeginStep(engine::Component* step, Settings& record, const engine::Quaternion& rotation) override;
 
   void InitWithCurrentRotation();
   void InitWith(const engine::Quaternion& rotation) {
@@ -66,13 +50,13 @@ class RotateOnDrag : public engine::Behaviour {
   }
   engine::Quaternion GetStartLocalRotation() const { return startLocalRotation; }
   engine::Quaternion GetTargetRotation() const { return targetRotation; }
-  void Reset(bool snap);
+  void Reset(bool snap) override;
   // A drag that began on the UI and continues onto the model.
   void ValidateDrag();
-  void InvalidateDrag() { validDrag = false; }
+  void InvalidateDrag() override { validDrag = false; }
   bool isDragValid() const { return validDrag; }
   // Takes the spherical drag's position as the target at once.
-  void SnapDragTargetRotation();
+  void SnapDragTargetRotation() override;
   void ComputeTargetRotation(engine::Vector2 dragPosition, engine::Vector2 offset, bool alwaysReverse);
   engine::Vector2 GetDefaultDragAbsolutePosition() const;
   engine::Vector2 GetDefaultDragRelativePosition() const;

@@ -2,6 +2,7 @@
 
 #include "engine/data/type_registry.h"
 #include "sculpt/delayed_transform.h"
+#include "sculpt/drag_on_screen.h"
 #include "sculpt/drag_interceptor.h"
 #include "sculpt/drag_paint.h"
 #include "sculpt/drag_paint_enable.h"
@@ -13,17 +14,20 @@
 #include "sculpt/paint_progression.h"
 #include "sculpt/particle_collision_mesh_generator.h"
 #include "sculpt/plane_draggable.h"
+#include "sculpt/rotate_on_drag.h"
 #include "sculpt/screen_hit_painter.h"
 #include "sculpt/sculptable_brush.h"
 #include "sculpt/sculptable_mesh.h"
 #include "sculpt/sculptable_shader.h"
+#include "sculpt/spherical_drag.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
 
 void RegisterSculptTypes() {
   using engine::TypeRegistry;
-  // RotateOnDrag and SphericalDrag are registered with the game's types, which
-  // name them in every level scene.
+  TypeRegistry::RegisterComponent<RotateOnDrag>();
+  TypeRegistry::RegisterComponent<SphericalDrag>();
+  TypeRegistry::RegisterComponent<DragOnScreen>();
   TypeRegistry::RegisterComponent<DragRotate>();
   TypeRegistry::RegisterComponent<SwipeRotate>();
   TypeRegistry::RegisterComponent<LookAtY>();

@@ -149,7 +149,7 @@ class SculptableBrush : public engine::Behaviour {
   float zoneSnapeDistOutside = 0.1f;
   std::vector<Tool> tools;
   std::vector<SculptZone> zones;
-  engine::Ref<RotateOnDrag> rotateOnDrag;
+  engine::Ref<RotateOnDragBase> rotateOnDrag;
   bool DEBUGDrawGizmos = false;
 
   static inline engine::Event<SculptZone*> OnZoneActivated;

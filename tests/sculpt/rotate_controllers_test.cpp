@@ -113,6 +113,21 @@ TEST_F(RotateControllersTest, TouchOverTheUiTurnsNothingUntilValidated) {
   EXPECT_LT(AngleBetween(modelObject->transform()->localRotation(), engine::Quat::Euler(0, -50, 0)), 0.1f);
 }
 
+TEST_F(RotateControllersTest, AStepHandsOverItsToolsDragAndItsSettings) {
+  auto* model = engine::GameObject::Create("model")->AddComponent<RotateOnDrag>();
+  auto* stepObject = engine::GameObject::Create("step");
+  auto* tool = engine::GameObject::Create("tool");
+  tool->transform()->SetParent(stepObject->transform());
+  SphericalDrag* drag = tool->AddComponent<SphericalDrag>();
+  RotateOnDrag::Settings record;  // the step's record
+  model->BeginStep(stepObject->transform(), record, engine::Quat::Euler(0, 30, 0));
+  EXPECT_EQ(model->drag.get(), drag);
+  EXPECT_EQ(&model->currentSettings(), &record);
+  EXPECT_EQ(model->sharedSettingsOwner(), stepObject->transform());
+  EXPECT_LT(AngleBetween(model->GetStartLocalRotation(), engine::Quat::Euler(0, 30, 0)), 0.01f);
+  model->SetSettings(nullptr, nullptr);  // the record goes before the world does
+}
+
 TEST_F(RotateControllersTest, DecorationSpinHoldsTheModelAndStartsOnlyNearTheObject) {
   auto* camObject = engine::GameObject::Create("cam");
   camObject->set_tag("MainCamera");
