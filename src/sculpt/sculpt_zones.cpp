@@ -9,7 +9,6 @@
 #include "engine/render/screen.h"
 #include "engine/render/sprite_renderer.h"
 #include "sculpt/sculptable_brush.h"
-#include "steps/snap_receiver.h"
 
 using engine::Vector3;
 
@@ -74,6 +73,19 @@ void SculptableBrush::DestroySculptZonesInstances() {
   }
 }
 
+namespace {
+
+// The anchors under `root` (inactive ones included, hierarchy order) tagged `tag`.
+std::vector<ZoneAnchor*> ZoneAnchors(const engine::GameObject* root, const std::string& tag) {
+  std::vector<ZoneAnchor*> result;
+  if (tag.empty() || !root) return result;
+  for (ZoneAnchor* a : root->GetComponentsInChildren<ZoneAnchor>(true))
+    if (a->anchorTag() == tag) result.push_back(a);
+  return result;
+}
+
+}  // namespace
+
 void SculptableBrush::InstantiateSculptZones() {
   if (zones.empty()) return;
   DestroySculptZonesInstances();
@@ -84,10 +96,9 @@ void SculptableBrush::InstantiateSculptZones() {
   }
   for (SculptZone& z : zones) {
     if (!z.enabled) continue;
-    const std::vector<SnapReceiver*> receivers = SnapReceiver::FindSnapReceivers(root, z.tag);
-    SnapReceiver* chosen = nullptr;
+    ZoneAnchor* chosen = nullptr;
     bool mirrored = false;
-    for (SnapReceiver* r : receivers) {
+    for (ZoneAnchor* r : ZoneAnchors(root, z.tag)) {
       const bool left = r->transform()->localPosition().x < 0.0f;
       if (left && z.direction == Direction::Right) continue;
       chosen = r;
@@ -107,7 +118,7 @@ void SculptableBrush::InstantiateSculptZones() {
       m->set_localPosition(Mirror(z.localPosition, mirrored));
       m->set_localRotation(engine::Quat::Identity());
       const Vector3 s =
-          Divided(z.prefab->transform()->localScale() * chosen->scaleOffset, chosen->transform()->lossyScale()) * z.scale;
+          Divided(z.prefab->transform()->localScale() * chosen->anchorScale(), chosen->transform()->lossyScale()) * z.scale;
       m->set_localScale(Mirror(s, mirrored));
       z.instance = marker;
       z.progress = 0.0f;

@@ -20,11 +20,11 @@
 #include "engine/data/fields.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/image.h"
+#include "sculpt/zone_anchor.h"
 #include "sculpt/rotate_on_drag.h"
 #include "sculpt/sculptable_mesh.h"
 #include "sculpt/spherical_drag.h"
 
-class SnapReceiver;
 
 class SculptableBrush : public engine::Behaviour {
   ENGINE_COMPONENT(SculptableBrush)
@@ -89,7 +89,7 @@ class SculptableBrush : public engine::Behaviour {
     // Run time.
     engine::Ref<engine::GameObject> instance;
     float progress = 0.0f;
-    engine::Ref<SnapReceiver> snapReceiver;
+    engine::Ref<ZoneAnchor> snapReceiver;
     engine::Color defaultInstancesColors{1.0f, 1.0f, 1.0f, 1.0f};
     engine::Color sculptingColor{1.0f, 1.0f, 1.0f, 1.0f};
 

@@ -14,8 +14,9 @@
 #include "engine/core/math/quaternion.h"
 #include "engine/core/math/vector.h"
 #include "engine/data/fields.h"
+#include "sculpt/zone_anchor.h"
 
-class SnapReceiver : public engine::Behaviour {
+class SnapReceiver : public ZoneAnchor {
   ENGINE_COMPONENT(SnapReceiver)
   ENGINE_FIELDS(SnapReceiver, FIELD(snapRadius), FIELD(positionOffset), FIELD(rotationOffset), FIELD(scaleOffset),
                 FIELD(applyScaleOffset), FIELD(snapTag), FIELD(snapDuration))
@@ -39,6 +40,9 @@ class SnapReceiver : public engine::Behaviour {
   static inline engine::Event<> OnSnapped;
   // When this receiver's blend ends.
   engine::Event<SnapReceiver*> OnEndBlending;
+
+  const std::string& anchorTag() const override { return snapTag; }
+  engine::Vector3 anchorScale() const override { return scaleOffset; }
 
   bool isTaken() const { return static_cast<bool>(takenBy); }
   engine::GameObject* GetTakenBy() const { return takenBy.get(); }

@@ -9,7 +9,6 @@
 #include "engine/render/sprite_renderer.h"
 #include "engine/ui/image.h"
 #include "sculpt/sculpt_fixture.h"
-#include "steps/snap_receiver.h"
 #include "testing/test_world.h"
 
 namespace {
@@ -19,6 +18,21 @@ using engine::LogLevel;
 using engine::Vector2;
 using engine::Vector3;
 using Zone = SculptableBrush::SculptZone;
+
+// A tagged point the zones' markers sit on, as the steps' snap receivers are.
+class TestAnchor : public ZoneAnchor {
+  ENGINE_COMPONENT(TestAnchor)
+
+ public:
+  TestAnchor() = default;
+  TestAnchor(const TestAnchor& other) = default;
+
+  std::string tag;
+  Vector3 scale{1.0f, 1.0f, 1.0f};
+
+  const std::string& anchorTag() const override { return tag; }
+  Vector3 anchorScale() const override { return scale; }
+};
 
 // A brush over the test grid: its one tool's tip sits in front of the grid
 // at (tipX, tipY) looking along +z, so its ray hits the grid there.
@@ -96,12 +110,12 @@ class SculptableBrushTest : public testing_support::TestWorld {
     z.prefab = markerTemplate;
     return z;
   }
-  SnapReceiver* AddReceiver(const std::string& tag, const Vector3& at) {
+  TestAnchor* AddReceiver(const std::string& tag, const Vector3& at) {
     GameObject* go = GameObject::Create(tag + " receiver");
     go->transform()->SetParent(model.go->transform(), false);
     go->transform()->set_localPosition(at);
-    SnapReceiver* r = go->AddComponent<SnapReceiver>();
-    r->snapTag = tag;
+    TestAnchor* r = go->AddComponent<TestAnchor>();
+    r->tag = tag;
     return r;
   }
   float WeightSum() const {
@@ -188,10 +202,10 @@ TEST_F(SculptableBrushTest, NoToolSelectedLogsOnceAndDoesNothing) {
 }
 
 TEST_F(SculptableBrushTest, ZoneMarkersSitOnTheFirstAcceptableReceiverMirroredOnTheLeft) {
-  SnapReceiver* left = AddReceiver("ear", Vector3(-0.2f, 0.2f, 0.0f));
-  SnapReceiver* right = AddReceiver("ear", Vector3(0.2f, 0.2f, 0.0f));
-  SnapReceiver* onlyLeft = AddReceiver("paw", Vector3(-0.3f, -0.2f, 0.0f));
-  left->scaleOffset = Vector3(2.0f, 1.0f, 1.0f);
+  TestAnchor* left = AddReceiver("ear", Vector3(-0.2f, 0.2f, 0.0f));
+  TestAnchor* right = AddReceiver("ear", Vector3(0.2f, 0.2f, 0.0f));
+  TestAnchor* onlyLeft = AddReceiver("paw", Vector3(-0.3f, -0.2f, 0.0f));
+  left->scale = Vector3(2.0f, 1.0f, 1.0f);
   left->transform()->set_localScale(Vector3(0.5f, 1.0f, 1.0f));
   std::vector<Zone> zones = {MakeZone("ear"), MakeZone("ear", SculptableBrush::Direction::Right),
                              MakeZone("paw", SculptableBrush::Direction::Right), MakeZone("nose")};
