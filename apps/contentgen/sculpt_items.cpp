@@ -211,16 +211,7 @@ GlbModel MakeSculptItemModel(const SculptItemOptions& o) {
   }
   mesh.blendShapes = {shape};
 
-  GlbModel model;
-  model.meshes.push_back(std::move(mesh));
-  model.materials.push_back({o.name, o.color, false});
-  model.subMeshMaterials = {{0}};
-  GlbNode body;
-  body.name = "Body";
-  body.mesh = 0;
-  model.nodes = {body};
-  model.roots = {0};
-  return model;
+  return OneMeshModel(std::move(mesh), "Body", o.name, o.color);
 }
 
 }  // namespace contentgen
