@@ -9,6 +9,7 @@ packages=(
   libpng-dev libjpeg62-turbo-dev libzip-dev libtinygltf-dev libstb-dev
   libbullet-dev libfreetype-dev fonts-wqy-microhei
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libsdl2-dev xvfb xdotool x11-apps
 )
 
 missing=()

@@ -9,8 +9,11 @@
 #include "engine/data/json_io.h"
 #include "engine/data/wav_codec.h"
 #include "glb_writer.h"
+#include "paint_masks.h"
 #include "customer_model.h"
 #include "procedural.h"
+#include "ring_sprite.h"
+#include "sculpt_items.h"
 
 namespace contentgen {
 namespace {
@@ -116,6 +119,25 @@ const std::map<std::string, Generator>& Generators() {
          o.color = p.Colour("color", engine::Color(o.color.r, o.color.g, o.color.b, o.color.a));
          return p.Finish() && Model(MakeBoxModel(o), p, bytes);
        }},
+      {"sculpt_item",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         SculptItemOptions o;
+         o.name = p.Get<std::string>("name", o.name);
+         o.item = p.Get<std::string>("item", o.item);
+         if (!IsSculptItem(o.item)) p.ctx().Error("item", "must be cupcake, teddy or vase");
+         o.rings = p.Int("rings", o.rings, 4, 256);
+         o.segments = p.Int("segments", o.segments, 6, 256);
+         o.color = p.Colour("color", engine::Color(o.color.r, o.color.g, o.color.b, o.color.a));
+         return p.Finish() && Model(MakeSculptItemModel(o), p, bytes);
+       }},
+      {"ring",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         const int size = p.Int("size", 64, 4, 4096);
+         const float inner = p.Float("inner", 0.6f, 0.0f, 1.0f);
+         const float outer = p.Float("outer", 0.95f, 0.0f, 1.0f);
+         if (outer <= inner) p.ctx().Error("outer", "must be larger than inner");
+         return p.Finish() && Png(MakeRingSprite(size, inner, outer), p, bytes);
+       }},
       {"customer",
        [](Params& p, std::vector<std::uint8_t>* bytes) {
          CustomerOptions o;
@@ -150,6 +172,16 @@ const std::map<std::string, Generator>& Generators() {
          const glm::vec4 a = p.Colour("colorA", engine::Color(1.0f, 1.0f, 1.0f, 1.0f));
          const glm::vec4 b = p.Colour("colorB", engine::Color(0.0f, 0.0f, 0.0f, 1.0f));
          return p.Finish() && Png(MakeChecker(size, cells, a, b), p, bytes);
+       }},
+      {"band_mask",
+       [](Params& p, std::vector<std::uint8_t>* bytes) {
+         const int size = p.Int("size", 256, 1, 4096);
+         const float from = p.Float("from", 0.25f, 0.0f, 1.0f);
+         const float to = p.Float("to", 0.75f, 0.0f, 1.0f);
+         const float edge = p.Float("edge", 0.02f, 0.0f, 1.0f);
+         const float opacity = p.Float("opacity", 1.0f, 0.0f, 1.0f);
+         if (to < from) p.ctx().Error("to", "must not be below from");
+         return p.Finish() && Png(MakeBandMask(size, from, to, edge, opacity), p, bytes);
        }},
       {"radial_mask",
        [](Params& p, std::vector<std::uint8_t>* bytes) {

@@ -1,6 +1,6 @@
 // The generators a bundle manifest (bundle.json) can name, each turning its
 // parameters into the bytes of one file: "blob" and "box" models (.glb),
-// "checker" textures and "radial_mask" masks (.png), "tone" sounds (.wav).
+// "checker" textures, "radial_mask" masks and "band_mask" paint masks (.png), "tone" sounds (.wav).
 // docs/content.md lists the parameters.
 #pragma once
 

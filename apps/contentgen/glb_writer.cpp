@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <sstream>
+#include <utility>
 
 // The same configuration as the engine's loader, which compiles tinygltf's
 // implementation (writer included) into the data library.
@@ -339,6 +340,20 @@ std::vector<std::uint8_t> WriteGlb(const GlbModel& model, std::string* error) {
   }
   const std::string bytes = stream.str();
   return {bytes.begin(), bytes.end()};
+}
+
+GlbModel OneMeshModel(engine::MeshData mesh, const std::string& nodeName, const std::string& material,
+                      const glm::vec4& color) {
+  GlbModel model;
+  model.meshes.push_back(std::move(mesh));
+  model.materials.push_back({material, color, false});
+  model.subMeshMaterials = {{0}};
+  GlbNode node;
+  node.name = nodeName;
+  node.mesh = 0;
+  model.nodes = {node};
+  model.roots = {0};
+  return model;
 }
 
 }  // namespace contentgen

@@ -67,6 +67,11 @@ struct GlbModel {
   std::vector<int> roots;
 };
 
+// A model of one root node `nodeName` showing `mesh`, all of it in one
+// material `material` of `color`.
+GlbModel OneMeshModel(engine::MeshData mesh, const std::string& nodeName, const std::string& material,
+                      const glm::vec4& color);
+
 // The .glb bytes; empty with *error set when the model is inconsistent.
 std::vector<std::uint8_t> WriteGlb(const GlbModel& model, std::string* error);
 

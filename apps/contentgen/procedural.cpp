@@ -127,16 +127,7 @@ GlbModel MakeBoxModel(const BoxOptions& o) {
       AddTriangle(mesh, base, base + 1, base + 2, n);
       AddTriangle(mesh, base + 1, base + 3, base + 2, n);
     }
-  GlbModel model;
-  model.meshes.push_back(std::move(mesh));
-  model.materials.push_back({o.name, o.color, false});
-  model.subMeshMaterials = {{0}};
-  GlbNode node;
-  node.name = o.name;
-  node.mesh = 0;
-  model.nodes = {node};
-  model.roots = {0};
-  return model;
+  return OneMeshModel(std::move(mesh), o.name, o.name, o.color);
 }
 
 engine::ImageData MakeChecker(int size, int cells, const glm::vec4& a, const glm::vec4& b) {

@@ -1,28 +1,21 @@
 // craft: the game. Starts the boot scene from the read-only data folder and
-// runs headless for a number of frames or seconds, or until the game quits,
-// and prints its log.
+// runs in a desktop window when a display is there (headless otherwise, or
+// with --headless) for a number of frames or seconds, or until the game
+// quits, and prints its log.
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "engine/anim/anim_types.h"
 #include "engine/core/application.h"
 #include "engine/core/log.h"
 #include "engine/core/scene.h"
 #include "engine/core/world.h"
-#include "engine/data/asset_loaders.h"
 #include "engine/data/scene_manager.h"
 #include "engine/data/type_registry.h"
-#include "engine/physics/physics_types.h"
 #include "engine/platform/options.h"
 #include "engine/platform/runner.h"
-#include "engine/render/render_types.h"
-#include "engine/ui/ui_types.h"
-#include "engine/render/game_shaders.h"
-#include "game/game_types.h"
-#include "publisher/publisher_types.h"
+#include "feedback/content_types.h"
 #include "sdk/vrk_core.h"
-#include "support/support_types.h"
 
 namespace {
 
@@ -31,25 +24,21 @@ namespace {
 // the next one.
 void Boot() {
   engine::Debug::Log("craft: started");
-  engine::RegisterAssetLoaders();
-  engine::RegisterRenderTypes();
-  engine::RegisterPhysicsTypes();
-  engine::RegisterUITypes();
-  engine::RegisterAnimTypes();
-  engine::RegisterGameShaders();
-  RegisterSupportTypes();
-  RegisterGameTypes();
-  RegisterPublisherTypes();
+  engine::Debug::Log("craft: data folder " + engine::Application::streamingAssetsPath() + ", persistent folder " +
+                     engine::Application::persistentDataPath());
+  RegisterContentTypes();
   engine::SceneManager::sceneLoaded.Add(
       [](engine::Scene* scene, engine::LoadSceneMode) { engine::Debug::Log("Scene loaded: " + scene->name()); });
   engine::SceneManager::sceneUnloaded.Add(
       [](engine::Scene* scene) { engine::Debug::Log("Scene unloaded: " + scene->name()); });
   // A boot scene that exists but can't be read is logged by SceneManager.
-  if (!engine::SceneManager::SceneExists("boot"))
+  if (!engine::SceneManager::SceneExists("boot")) {
     engine::Debug::LogError("craft: there is no boot scene in the data folder " +
                             engine::Application::streamingAssetsPath());
-  else
+    engine::Application::Quit(2);
+  } else {
     engine::SceneManager::LoadScene("boot");
+  }
 }
 
 }  // namespace
@@ -75,7 +64,7 @@ int main(int argc, char** argv) {
   }
   engine::Runner runner(options);
   if (!runner.Setup()) {
-    std::fprintf(stderr, "craft: the input script %s can't be used\n", options.inputFile.c_str());
+    std::fprintf(stderr, "craft: the run can't be set up (see the error above)\n");
     return 2;
   }
   int code = runner.Run(Boot);

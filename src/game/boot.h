@@ -8,10 +8,11 @@
 
 #include "engine/core/behaviour.h"
 #include "engine/data/fields.h"
+#include "game/selector_attributes.h"
 
 class WaitForRemoteConfigReady : public engine::Behaviour {
   ENGINE_COMPONENT(WaitForRemoteConfigReady)
-  ENGINE_FIELDS(WaitForRemoteConfigReady, FIELD(mainScene))
+  ENGINE_FIELDS(WaitForRemoteConfigReady, FIELD_ATTR(SceneSelectorAttribute, mainScene))
 
  public:
   std::string mainScene = "main";

@@ -165,7 +165,7 @@ void GameManager::MoveToNextLevel() {
   }
   ++currentLevel;
   SaveLevel();
-  UnlockManager::CheckForAutomaticUnlocks(currentLevel);
+  if (UnlockManager::inst) UnlockManager::inst->CheckForAutomaticUnlocks(currentLevel);
 }
 
 // --- states ---
@@ -187,8 +187,26 @@ void GameManager::SetState(State newState, bool force, bool stopCoroutines) {
   }
   const State old = state;
   state = newState;
-  engine::Debug::Log(std::string("Game state: ") + StateName(old) + " -> " + StateName(newState));
+  if (newState == State::EndOfGame && old != newState) LogLevelResult();
+  if (old != newState) engine::Debug::Log(std::string("Game state: ") + StateName(old) + " -> " + StateName(newState));
   OnStateChanged.Raise(newState, old);
+}
+
+void GameManager::LogLevelResult() const {
+  const LevelData* entry = GetLevelData();
+  std::string line = "Level " + std::to_string(loadedLevel) + " ended: " + (entry ? entry->GetName() : "?") +
+                     (dryRun ? " (dry run)" : "") + ", scores";
+  bool any = false;
+  if (steps)
+    for (const auto& step : steps->steps)
+      if (Game::Step* s = step.get()) {
+        const int score = s->GetScore();
+        line += std::string(any ? ", " : " ") + s->gameObject()->name() + " " +
+                (score < 0 ? std::string("not rated") : std::to_string(score));
+        any = true;
+      }
+  if (!any) line += " none";
+  engine::Debug::Log(line);
 }
 
 void GameManager::OnFinished(Steps* finished) {

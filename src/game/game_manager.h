@@ -17,7 +17,8 @@
 #include "engine/data/fields.h"
 #include "game/customers.h"
 #include "game/level.h"
-#include "game/rewarder.h"
+#include "game/rewarder_base.h"
+#include "game/selector_attributes.h"
 #include "game/shop.h"
 #include "game/skills.h"
 #include "game/steps.h"
@@ -28,8 +29,8 @@ class GameManager : public engine::Behaviour {
  public:
   // One entry of a level list.
   struct LevelData {
-    ENGINE_FIELDS(LevelData, FIELD(name), FIELD(vip), FIELD(notes), FIELD(levelResource), FIELD(scene),
-                  FIELD(levelOverride))
+    ENGINE_FIELDS(LevelData, FIELD(name), FIELD(vip), FIELD(notes), FIELD(levelResource),
+                  FIELD_ATTR(SceneSelectorAttribute, scene), FIELD(levelOverride))
    public:
     std::string name;
     bool vip = false;
@@ -62,8 +63,10 @@ class GameManager : public engine::Behaviour {
   ENGINE_NESTED_ENUM(SequenceMode, None, Play, Menu)
 
   ENGINE_FIELDS(GameManager, FIELD(allLevels), FIELD(DEBUGLevelsOverride), FIELD(loopSequenceSeed),
-                FIELD(numSequenceLoops), FIELD(loopCustomers), FIELD(environmentScene), FIELD(rewarder),
-                FIELD(skills), FIELD(mainScene), FIELD(sharedAssetBundle), FIELD(DEBUGStartLevel),
+                FIELD(numSequenceLoops), FIELD(loopCustomers),
+                FIELD_ATTR(SceneSelectorAttribute, environmentScene), FIELD(rewarder), FIELD(skills),
+                FIELD_ATTR(SceneSelectorAttribute, mainScene), FIELD(sharedAssetBundle),
+                FIELD_ATTR(LevelSelectorAttribute, DEBUGStartLevel),
                 FIELD(surpriseLoops), FIELD(loopedLevelRequest), FIELD(loopedLevelTodo))
 
  public:
@@ -93,7 +96,7 @@ class GameManager : public engine::Behaviour {
   int numSequenceLoops = 10;
   std::vector<std::string> loopCustomers;
   std::string environmentScene;
-  engine::Ref<Rewarder> rewarder;
+  engine::Ref<RewarderBase> rewarder;
   engine::Ref<Skills> skills;
   std::string mainScene = "main";
   std::string sharedAssetBundle = "shared";
@@ -207,6 +210,8 @@ class GameManager : public engine::Behaviour {
   // The level build (level_build.cpp).
   engine::Routine CreateLevelCR(int levelToCreate, SequenceMode mode, bool doDryRun);
   void SetupLevel(int loopAmount);
+  // Logs how the level just played ended: its steps' scores.
+  void LogLevelResult() const;
   void SetupPortraitsAndNotepads();
   void SetupLights();
   void SetupCustomersAndShop();

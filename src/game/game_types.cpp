@@ -10,7 +10,6 @@
 #include "game/copy_fov.h"
 #include "game/customer.h"
 #include "game/customers.h"
-#include "game/drag_on_screen.h"
 #include "game/game_manager.h"
 #include "game/instructions.h"
 #include "game/jiggle_animation.h"
@@ -21,12 +20,9 @@
 #include "game/model_item.h"
 #include "game/portrait.h"
 #include "game/remote_config_placeholder.h"
-#include "game/rewarder.h"
-#include "game/rotate_on_drag.h"
 #include "game/scene_loader.h"
 #include "game/shop.h"
 #include "game/skills.h"
-#include "game/spherical_drag.h"
 #include "game/step_placeholder.h"
 #include "game/steps.h"
 #include "game/unlock_manager.h"
@@ -44,15 +40,11 @@ void RegisterGameTypes() {
   TypeRegistry::RegisterComponent<Steps>();
   TypeRegistry::RegisterComponent<Game::PlaceholderStep>();
   // What later parts of the game finish: the counter, the shop, rewards,
-  // skills, unlocks, the rotate controllers and the jiggle.
+  // skills, unlocks and the jiggle.
   TypeRegistry::RegisterComponent<Customers>();
   TypeRegistry::RegisterComponent<Shop>();
-  TypeRegistry::RegisterComponent<Rewarder>();
   TypeRegistry::RegisterComponent<Skills>();
   TypeRegistry::RegisterComponent<UnlockManager>();
-  TypeRegistry::RegisterComponent<RotateOnDrag>();
-  TypeRegistry::RegisterComponent<SphericalDrag>();
-  TypeRegistry::RegisterComponent<DragOnScreen>();
   TypeRegistry::RegisterComponent<JiggleAnimation>();
   // Start-up, scene loading and the bundle cache.
   TypeRegistry::RegisterComponent<Main>();

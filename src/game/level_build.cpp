@@ -69,72 +69,98 @@ engine::Routine GameManager::CreateLevelCR(int levelToCreate, SequenceMode mode,
   // The environment stays loaded from build to build.
   LoadEnvironmentSceneIfNeeded(environmentScene);
 
-  // The entry to build.
+  // The entry to build. A level whose scene does not load can't be played:
+  // the next one is built in its place (each entry of the list once at most).
   int entryIndex = -1;
   int loopAmount = 0;
-  if (DEBUGStartLevel.empty()) {
-    GetLevelIndex(levelToCreate, entryIndex, loopAmount);
-  } else {
-    const std::string wanted = Nivo::Txt::LowerInvariant(DEBUGStartLevel);
-    for (std::size_t i = 0; i < list.size(); ++i)
-      if (Nivo::Txt::LowerInvariant(list[i].GetName()) == wanted) {
-        entryIndex = static_cast<int>(i);
-        break;
+  for (std::size_t attempt = 0;; ++attempt) {
+    if (DEBUGStartLevel.empty()) {
+      GetLevelIndex(levelToCreate, entryIndex, loopAmount);
+    } else {
+      const std::string wanted = Nivo::Txt::LowerInvariant(DEBUGStartLevel);
+      for (std::size_t i = 0; i < list.size(); ++i)
+        if (Nivo::Txt::LowerInvariant(list[i].GetName()) == wanted) {
+          entryIndex = static_cast<int>(i);
+          break;
+        }
+      if (entryIndex < 0) {
+        engine::Debug::LogError("DEBUGStartLevel names no level of the list: " + DEBUGStartLevel);
+        co_return;
       }
-    if (entryIndex < 0) {
-      engine::Debug::LogError("DEBUGStartLevel names no level of the list: " + DEBUGStartLevel);
+    }
+    loadedLevelIndex = entryIndex;
+    {
+      const char* modeName = engine::EnumName(mode);
+      engine::Debug::Log("Building level " + std::to_string(levelToCreate) + ": " +
+                         list[static_cast<std::size_t>(entryIndex)].GetName() + " (entry " +
+                         std::to_string(entryIndex) + " of the list " + allLevels[static_cast<std::size_t>(set)].name +
+                         ", loop " + std::to_string(loopAmount) + (doDryRun ? ", dry run" : "") + "), then " +
+                         (modeName ? modeName : "?"));
+    }
+
+    // The previous level scene goes first. A load a stopped build asked for
+    // may still be on its way: its scene is recorded, so wait for it.
+    if (!loadedScene.empty()) {
+      while (levelSceneLoaded && !*levelSceneLoaded) co_await engine::NextFrame{};
+      OnDestroyLevel.Raise();
+      services.UnloadScene(loadedScene);
+      while (services.isUnloadingScene()) co_await engine::NextFrame{};
+      loadedScene.clear();
+    }
+
+    // The previous level's bundles wait for the next play.
+    if (levelBundle) bundlesToUnload.push_back(levelBundle);
+    levelBundle = nullptr;
+    for (const auto& bundle : levelAdditionalBundles)
+      if (bundle) bundlesToUnload.push_back(bundle);
+    levelAdditionalBundles.clear();
+
+    if (level) engine::Object::DestroyImmediate(level.get());
+    level = nullptr;
+
+    levelDataSet = set;
+    levelDataIndex = entryIndex;
+    const LevelData& tried = list[static_cast<std::size_t>(entryIndex)];
+    auto loaded = std::make_shared<bool>(false);
+    levelSceneLoaded = loaded;
+    bool asked = false;
+    if (tried.scene.empty()) {
+      engine::Debug::LogError("The level " + tried.GetName() + " names no scene");
+      *loaded = true;
+    } else if (services.LoadScene(tried.scene, false, [loaded] { *loaded = true; })) {
+      // Recorded at once, so that a build stopped from here on leaves the
+      // scene to the next build to unload.
+      loadedScene = tried.scene;
+      asked = true;
+    } else {
+      *loaded = true;
+    }
+    co_await engine::NextFrame{};
+    while (!*loaded) co_await engine::NextFrame{};
+    // Set-up looks through the environment: its load must be done too.
+    while (environmentLoaded && !*environmentLoaded) co_await engine::NextFrame{};
+    if (!asked || services.isSceneLoaded(tried.scene)) break;
+
+    // The scene's file was bad (its loader has said why): nothing of this
+    // level can be played.
+    loadedScene.clear();
+    if (attempt + 1 >= list.size() || !DEBUGStartLevel.empty()) {
+      engine::Debug::LogError("Level " + std::to_string(levelToCreate) + " (" + tried.GetName() +
+                              ") can't be played: its scene " + tried.scene + " did not load");
+      steps = nullptr;
+      busy.Release();
+      if (mode != SequenceMode::None) SetState(State::Menu, true, true);
       co_return;
     }
+    engine::Debug::LogError("Level " + std::to_string(levelToCreate) + " (" + tried.GetName() +
+                            ") can't be played: its scene " + tried.scene + " did not load; building level " +
+                            std::to_string(levelToCreate + 1) + " instead");
+    // The saved counter moves past a level that can never be played.
+    if (!doDryRun && levelToCreate == currentLevel) SetCurrentLevel(levelToCreate + 1);
+    ++levelToCreate;
+    loadedLevel = levelToCreate;
   }
-  loadedLevelIndex = entryIndex;
-  {
-    const char* modeName = engine::EnumName(mode);
-    engine::Debug::Log("Building level " + std::to_string(levelToCreate) + ": " +
-                       list[static_cast<std::size_t>(entryIndex)].GetName() + " (entry " + std::to_string(entryIndex) +
-                       " of the list " + allLevels[static_cast<std::size_t>(set)].name + ", loop " +
-                       std::to_string(loopAmount) + (doDryRun ? ", dry run" : "") + "), then " +
-                       (modeName ? modeName : "?"));
-  }
-
-  // The previous level scene goes first. A load a stopped build asked for
-  // may still be on its way: its scene is recorded, so wait for it.
-  if (!loadedScene.empty()) {
-    while (levelSceneLoaded && !*levelSceneLoaded) co_await engine::NextFrame{};
-    OnDestroyLevel.Raise();
-    services.UnloadScene(loadedScene);
-    while (services.isUnloadingScene()) co_await engine::NextFrame{};
-    loadedScene.clear();
-  }
-
-  // The previous level's bundles wait for the next play.
-  if (levelBundle) bundlesToUnload.push_back(levelBundle);
-  levelBundle = nullptr;
-  for (const auto& bundle : levelAdditionalBundles)
-    if (bundle) bundlesToUnload.push_back(bundle);
-  levelAdditionalBundles.clear();
-
-  if (level) engine::Object::DestroyImmediate(level.get());
-  level = nullptr;
-
-  levelDataSet = set;
-  levelDataIndex = entryIndex;
   const LevelData& entry = list[static_cast<std::size_t>(entryIndex)];
-  auto loaded = std::make_shared<bool>(false);
-  levelSceneLoaded = loaded;
-  if (entry.scene.empty()) {
-    engine::Debug::LogError("The level " + entry.GetName() + " names no scene");
-    *loaded = true;
-  } else if (services.LoadScene(entry.scene, false, [loaded] { *loaded = true; })) {
-    // Recorded at once, so that a build stopped from here on leaves the
-    // scene to the next build to unload.
-    loadedScene = entry.scene;
-  } else {
-    *loaded = true;
-  }
-  co_await engine::NextFrame{};
-  while (!*loaded) co_await engine::NextFrame{};
-  // Set-up looks through the environment: its load must be done too.
-  while (environmentLoaded && !*environmentLoaded) co_await engine::NextFrame{};
 
   engine::AssetBundle* bundle = nullptr;
   Level* original = LoadLevelBundle(entry.levelResource, bundle);
@@ -237,7 +263,7 @@ void GameManager::SetupCustomersAndShop() {
       engine::Camera* cam = customers->GetComponentInChildren<engine::Camera>(true);
       engine::ParticleSystem* particles = cam ? cam->GetComponentInChildren<engine::ParticleSystem>(true) : nullptr;
       if (particles)
-        for (Rewarder::Visual& visual : rewarder->visuals) visual.particles = particles;
+        for (RewarderBase::Visual& visual : rewarder->visuals) visual.particles = particles;
     }
   } else {
     engine::Debug::LogError("Cannot find customers component in environment scene");
@@ -246,7 +272,7 @@ void GameManager::SetupCustomersAndShop() {
   shop = Helpers::FindComponent<Shop>(false);
   if (shop) {
     shop->skills = skills;
-    shop->Init();
+    LevelBuildServices::Current().InitShop(shop.get());
     shop->gameObject()->SetActive(false);
   } else {
     engine::Debug::LogError("Cannot find shop component in environment scene");

@@ -1,6 +1,9 @@
 #include "game/level_build_services.h"
 
 #include "engine/core/log.h"
+#include "engine/core/world.h"
+#include "engine/data/resources.h"
+#include "game/shop.h"
 #include "game/manage_bundle.h"
 #include "game/scene_loader.h"
 
@@ -47,3 +50,16 @@ LevelBuildServices& LevelBuildServices::Current() {
 }
 
 void LevelBuildServices::Set(LevelBuildServices* services) { gOverride = services; }
+
+bool LevelBuildServices::isSceneLoaded(const std::string& sceneName) const {
+  return engine::World::Get().GetSceneByName(sceneName) != nullptr;
+}
+
+void LevelBuildServices::ReleaseUnusedAssets() {
+  const int released = engine::Resources::UnloadUnusedAssets();
+  if (released > 0) engine::Debug::Log("Released " + std::to_string(released) + " unused assets");
+}
+
+void LevelBuildServices::InitShop(Shop* shop) {
+  if (shop) shop->Init();
+}

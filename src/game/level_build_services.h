@@ -10,6 +10,7 @@
 namespace engine {
 class AssetBundle;
 }
+class Shop;
 
 class LevelBuildServices {
  public:
@@ -22,14 +23,21 @@ class LevelBuildServices {
   virtual bool LoadScene(const std::string& sceneName, bool becomesActive, std::function<void()> onComplete);
   virtual bool UnloadScene(const std::string& sceneName);
   virtual bool isUnloadingScene() const;
+  // True when a scene of that name is loaded (a load whose file was bad
+  // completes without one).
+  virtual bool isSceneLoaded(const std::string& sceneName) const;
 
   // --- the bundle cache ---
   // One more reference to the bundle file at `path`; null when it does not open.
   virtual engine::AssetBundle* LoadBundle(const std::string& path);
   virtual void AddRef(engine::AssetBundle* bundle, int amount);
-  // Called when the old level's bundles have been let go. Assets belong to
-  // their bundle or to the run-time pool, so there is nothing to collect.
-  virtual void ReleaseUnusedAssets() {}
+  // Called when the old level's bundles have been let go: the engine
+  // releases the run-time assets that nothing references any more.
+  virtual void ReleaseUnusedAssets();
+
+  // --- the level's set-up ---
+  // Prepares the environment's shop for the new level (Shop::Init).
+  virtual void InitShop(Shop* shop);
 
   // The services in use: the game's unless a test put others in.
   static LevelBuildServices& Current();

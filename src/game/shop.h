@@ -14,6 +14,5 @@ class Shop : public engine::Behaviour {
   engine::Ref<Skills> skills;
 
   // Prepares the room for a freshly built level.
-  void Init() { ++initCount; }
-  int initCount = 0;  // how often Init ran (read by tests)
+  void Init() {}
 };

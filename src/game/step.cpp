@@ -13,7 +13,7 @@ void Step::InitWith(Level* newLevel, const Level::Override* newOverride, engine:
   complete = false;
   wasEnabled = true;
 
-  rotateOnDrag = newRoot ? newRoot->GetComponentInParent<RotateOnDrag>(true) : nullptr;
+  rotateOnDrag = newRoot ? newRoot->GetComponentInParent<RotateOnDragBase>(true) : nullptr;
   rotationRoot = rotateOnDrag ? rotateOnDrag->gameObject() : newRoot;
   jiggle = newRoot ? newRoot->GetComponentInChildren<JiggleAnimation>(true) : nullptr;
 

@@ -12,7 +12,7 @@
 #include "engine/physics/collider.h"
 #include "game/jiggle_animation.h"
 #include "game/level.h"
-#include "game/rotate_on_drag.h"
+#include "game/rotate_on_drag_base.h"
 
 namespace Game {
 
@@ -35,7 +35,7 @@ class Step : public engine::Behaviour {
   // The shared rotate-on-drag controller is on while this step is active.
   bool useRotateOnDrag = true;
   // Handed to that controller on activation, by reference.
-  RotateOnDrag::Settings rotateSettings;
+  RotateOnDragBase::Settings rotateSettings;
   bool showProgress = true;
   // Seconds before the step moves on by itself.
   float autoMoveToNextStepDelay = 0.0f;
@@ -101,7 +101,7 @@ class Step : public engine::Behaviour {
   // manager's list), or null.
   const Level::Override* levelOverride = nullptr;
   engine::Ref<engine::GameObject> root;
-  engine::Ref<RotateOnDrag> rotateOnDrag;
+  engine::Ref<RotateOnDragBase> rotateOnDrag;
   engine::Ref<engine::GameObject> rotationRoot;
   bool complete = false;
   engine::Ref<JiggleAnimation> jiggle;

@@ -10,8 +10,6 @@
 #include "engine/core/transform.h"
 #include "engine/render/camera.h"
 #include "game/camera_blend.h"
-#include "game/drag_on_screen.h"
-#include "game/spherical_drag.h"
 #include "support/pause/pause.h"
 
 Game::Step* Steps::StepAt(int index) const {
@@ -53,10 +51,7 @@ void Steps::ActivateStep(int index, bool init) {
       rotateOnDrag->set_enabled(step->useRotateOnDrag);
       rotateOnDrag->InvalidateDrag();
       if (rotateOnDrag->enabled()) {
-        rotateOnDrag->SetSettings(&step->rotateSettings, step);
-        rotateOnDrag->drag = step->GetComponentInChildren<SphericalDrag>(true);
-        if (!rotateOnDrag->drag) rotateOnDrag->dragOnScreen = step->GetComponentInChildren<DragOnScreen>(true);
-        rotateOnDrag->InitWith(defaultRotateOnDragRotation);
+        rotateOnDrag->BeginStep(step, step->rotateSettings, defaultRotateOnDragRotation);
       } else {
         engine::Transform* turned = rotateOnDrag->transform();
         engine::Tweens::DOLocalRotate(turned, engine::Quat::EulerAngles(defaultRotateOnDragRotation),

@@ -15,7 +15,7 @@
 #include "engine/data/fields.h"
 #include "game/camera_pose.h"
 #include "game/level.h"
-#include "game/rotate_on_drag.h"
+#include "game/rotate_on_drag_base.h"
 #include "game/step.h"
 
 namespace engine {
@@ -31,7 +31,7 @@ class Steps : public engine::Behaviour {
   // The item root handed to every step.
   engine::Ref<engine::GameObject> root;
   // The shared rotate-on-drag controller of the item.
-  engine::Ref<RotateOnDrag> rotateOnDrag;
+  engine::Ref<RotateOnDragBase> rotateOnDrag;
   // The steps in playing order.
   std::vector<engine::Ref<Game::Step>> steps;
   // Seconds of a camera blend; 0 or less: no blends.

@@ -15,6 +15,7 @@
 #include "support/motion/sin_move.h"
 #include "support/motion/sin_rotate.h"
 #include "support/motion/sin_scale.h"
+#include "support/effects/particles_attractor.h"
 #include "support/pause/pause.h"
 #include "support/switches/activate_based_on_other.h"
 #include "support/switches/activate_randomly_on_enable.h"
@@ -54,6 +55,7 @@ void RegisterSupportTypes() {
   TypeRegistry::RegisterComponent<Nivo::Bits::CSVReader>();
   // The pause.
   TypeRegistry::RegisterComponent<Pause>();
+  TypeRegistry::RegisterComponent<Nivo::Effects::ParticlesAttractor>();
   // Switches, timers, markers and data holders.
   TypeRegistry::RegisterComponent<Nivo::Entities::ActivateBasedOnOther>();
   TypeRegistry::RegisterComponent<ActivateRandomlyOnEnable>();

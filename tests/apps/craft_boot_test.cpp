@@ -43,11 +43,12 @@ TEST_F(CraftBoot, TheBootSceneLoadsFromTheDataFolderAndLoadsMain) {
   EXPECT_NE(r.output.find("stopped after 40 frames"), std::string::npos) << r.output;
 }
 
-TEST_F(CraftBoot, WithoutContentTheMissingBootSceneIsLoggedAndTheGameStillRuns) {
+TEST_F(CraftBoot, WithoutContentTheMissingBootSceneIsLoggedAndTheRunFails) {
   const std::string empty = dir_ + "/data";
   std::filesystem::create_directories(empty);
-  RunResult r = RunCraft("--headless --frames 2 --data " + empty + " --persistent " + dir_);
-  EXPECT_EQ(r.exitCode, 0) << r.output;
+  RunResult r = RunCraft("--headless --frames 200 --data " + empty + " --persistent " + dir_);
+  EXPECT_EQ(r.exitCode, 2) << r.output;
+  EXPECT_NE(r.output.find("stopped after 1 frames"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("[error] craft: there is no boot scene in the data folder " + empty), std::string::npos)
       << r.output;
   EXPECT_EQ(r.output.find("[error]"), r.output.rfind("[error]")) << "one error\n" << r.output;

@@ -14,24 +14,14 @@
 
 #include "engine/core/application.h"
 #include "engine/data/player_prefs.h"
+#include "apps/run_command.h"
 
 namespace {
 
-struct RunResult {
-  int exitCode = -1;
-  std::string output;
-};
+using apps_tests::RunResult;
 
 RunResult RunCraft(const std::string& args) {
-  const std::string cmd = std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args + " 2>&1";
-  RunResult r;
-  FILE* pipe = popen(cmd.c_str(), "r");
-  if (!pipe) return r;
-  std::array<char, 512> buf{};
-  while (std::fgets(buf.data(), buf.size(), pipe)) r.output += buf.data();
-  const int status = pclose(pipe);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return apps_tests::RunCommand(std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft " + args);
 }
 
 // Each text found in the log after the one before it.
@@ -89,7 +79,7 @@ class CraftFlow : public ::testing::Test {
   std::string dir_;
 };
 
-TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelThroughItsStepsToTheEnd) {
+TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelUpToItsMoldingStepWhichWaitsForStrokes) {
   const RunResult r = Run(240);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   EXPECT_TRUE(InOrder(r.output, {
@@ -107,20 +97,22 @@ TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelThroughItsStepsToTheEnd) {
       "[info] Level 0 built: Cupcake\n",
       "[info] Step 0 activated: Dough\n",
       "[info] Game state: Menu -> Playing\n",
-      "[info] Camera blend into step 1: Sculpt over 0.45 s\n",
-      "[info] Step 1 activated: Sculpt\n",
-      "[info] Camera blend done: Sculpt\n",
-      "[info] Camera blend into step 2: Decorate over 0.30 s\n",
-      "[info] Step 2 activated: Decorate\n",
-      "[info] Camera blend done: Decorate\n",
-      "[info] Camera blend into step 3: Show over 0.15 s\n",
-      "[info] Step 3 activated: Show\n",
-      "[info] Camera blend done: Show\n",
-      "[info] Game state: Playing -> EndOfGame\n",
+      "[info] Camera blend into step 1: Mold over 0.45 s\n",
+      "[info] Step 1 activated: Mold\n",
+      "[info] Camera blend done: Mold\n",
       "stopped after 240 frames\n"}));
+  // Without strokes the lump stays a lump: the level waits in the molding step.
+  EXPECT_EQ(r.output.find("Step 2 activated"), std::string::npos) << r.output;
+  // The log names the folders first and stamps each line with the frame and
+  // the game time.
+  EXPECT_NE(r.output.find("[info] craft: data folder " + std::string(CRAFT_BINARY_DIR) + "/data, persistent folder " +
+                          dir_ + "\n"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.raw.find("[info] 000000 0.00s craft: started\n"), std::string::npos) << r.raw;
   // One build of one level: its bundle only, and no override bundles.
   EXPECT_EQ(Count(r.output, "Opened asset bundle: "), 1) << r.output;
-  EXPECT_EQ(Count(r.output, "Game state: "), 2) << r.output;
+  EXPECT_EQ(Count(r.output, "Game state: "), 1) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
 }
@@ -139,29 +131,29 @@ TEST_F(CraftFlow, AStoredLevelOpensTheMenuOnThatGlobalIndex) {
       "/AssetBundles/android/level_cupcake\n",
       "[info] Opened asset bundle: ", "/AssetBundles/android/portrait_blue\n",
       "[info] Opened asset bundle: ", "/AssetBundles/android/mask_round\n",
-      "[info] Level 3 built: Blue cupcake\n",
-      "[info] Game state: Menu -> Menu\n"}));
+      "[info] Level 3 built: Blue cupcake\n"}));
+  // The forced Menu of the build is no change of state.
+  EXPECT_EQ(r.output.find("Game state: Menu -> Menu"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("Step 0 activated"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("-> Playing"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
 }
 
 TEST_F(CraftFlow, TapsCompleteTheStepsBeforeTheirTime) {
-  // Without input the steps take their time: 110 frames end mid-level.
-  const RunResult waiting = Run(110);
+  // Without input the dough step takes its time: 45 frames end inside it.
+  const RunResult waiting = Run(45);
   ASSERT_EQ(waiting.exitCode, 0) << waiting.output;
-  EXPECT_EQ(waiting.output.find("EndOfGame"), std::string::npos) << waiting.output;
+  EXPECT_EQ(waiting.output.find("Step 1 activated"), std::string::npos) << waiting.output;
 
-  // A tap every tenth of a second completes each step at once.
+  // A tap every tenth of a second completes it at once.
   const std::string script = dir_ + "/taps.txt";
   {
     std::ofstream out(script);
-    for (int i = 0; i < 25; ++i) out << 0.3 + 0.1 * i << " tap 0 45 80\n";
+    for (int i = 0; i < 5; ++i) out << 0.3 + 0.1 * i << " tap 0 45 80\n";
   }
-  const RunResult tapped = Run(110, " --input " + script, dir_ + "/tapped");
+  const RunResult tapped = Run(45, " --input " + script, dir_ + "/tapped");
   ASSERT_EQ(tapped.exitCode, 0) << tapped.output;
-  EXPECT_TRUE(InOrder(tapped.output, {"[info] Step 0 activated: Dough\n", "[info] Step 3 activated: Show\n",
-                                      "[info] Game state: Playing -> EndOfGame\n"}));
+  EXPECT_TRUE(InOrder(tapped.output, {"[info] Step 0 activated: Dough\n", "[info] Step 1 activated: Mold\n"}));
 }
 
 }  // namespace

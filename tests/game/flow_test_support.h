@@ -84,6 +84,7 @@ class FakeServices : public LevelBuildServices {
   // --- what the test sets ---
   std::map<std::string, Builder> scenes;             // scene name -> content
   std::map<std::string, std::string> levelBundles;   // bundle name -> Level record fields (JSON), or "" for none
+  std::set<std::string> badScenes;                   // loads that complete without a scene (a bad file)
   std::map<std::string, engine::ZipEntries> bundleFiles;  // more files of a bundle (textures)
   int loadFrames = 1;
   int unloadFrames = 2;
@@ -93,6 +94,7 @@ class FakeServices : public LevelBuildServices {
   std::vector<std::string> journal;
   int busy = 0;
   std::map<std::string, int> refs;  // bundle name -> references held
+  int shopInits = 0;                // how often the build prepared a shop
 
   bool Has(const std::string& entry) const { return std::find(journal.begin(), journal.end(), entry) != journal.end(); }
   // Position of the first journal entry equal to `entry`, or -1.
@@ -135,6 +137,10 @@ class FakeServices : public LevelBuildServices {
     engine::AssetBundle* bundle = Open(name, content->second);
     if (bundle) ++refs[name];
     return bundle;
+  }
+  void InitShop(Shop* shop) override {
+    ++shopInits;
+    LevelBuildServices::InitShop(shop);
   }
   void AddRef(engine::AssetBundle* bundle, int amount) override {
     if (!bundle || amount == 0) return;
@@ -200,6 +206,12 @@ class FakeServices : public LevelBuildServices {
       }
     }
     for (PendingLoad& load : done) {
+      if (badScenes.count(load.name)) {
+        listed_.erase(load.name);
+        Note("failed:" + load.name);
+        if (load.onComplete) load.onComplete();
+        continue;
+      }
       engine::Scene* scene = engine::World::Get().CreateScene(load.name);
       auto builder = scenes.find(load.name);
       if (builder != scenes.end() && builder->second) builder->second(scene);

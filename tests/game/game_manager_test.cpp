@@ -291,17 +291,20 @@ TEST_F(GameManagerTest, TheLastStepEndsTheGameOnlyForTheCurrentSequence) {
 // --- the level counter and dry runs ---
 
 TEST_F(GameManagerTest, MovingOnSavesTheCounterAndRunsTheUnlocks) {
-  std::vector<int> unlocked;
-  UnlockManager::onCheckForAutomaticUnlocks = [&](int level) { unlocked.push_back(level); };
+  auto* store = engine::GameObject::Create("UnlockManager")->AddComponent<UnlockManager>();
+  UnlockManager::Unlock atLevel1{"brush_star", UnlockManager::UnlockType::UnlockOn2, false, {}};
+  UnlockManager::Unlock atLevel2{"brush_moon", UnlockManager::UnlockType::UnlockOn3, false, {}};
+  store->allUnlocks = {UnlockManager::UnlockList{"only", {atLevel1, atLevel2}}};
+  UnlockManager::UnlocksIndex = 0;
   MakeManager({Entry("lvl0"), Entry("lvl1")});
   ASSERT_TRUE(BuildDone());
   manager->MoveToNextLevel();
-  UnlockManager::onCheckForAutomaticUnlocks = nullptr;
   EXPECT_EQ(manager->GetCurrentLevel(), 1);
-  EXPECT_EQ(unlocked, std::vector<int>{1});
-  // Flushed at once: a fresh read of the file sees it.
+  // Flushed at once: a fresh read of the file sees the counter and the unlock.
   engine::PlayerPrefs::Reload();
   EXPECT_EQ(engine::PlayerPrefs::GetInt("lev"), 1);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("brush_star"), UnlockManager::itemUnlockedSaveValue);
+  EXPECT_FALSE(engine::PlayerPrefs::HasKey("brush_moon"));
 }
 
 TEST_F(GameManagerTest, DryRunsLeaveTheCounterAlone) {

@@ -13,6 +13,8 @@
 #include "engine/data/player_prefs.h"
 #include "engine/render/camera.h"
 #include "engine/render/light.h"
+#include "engine/data/material.h"
+#include "engine/data/shader.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/ui/raw_image.h"
 #include "engine/ui/text.h"
@@ -95,6 +97,79 @@ TEST_F(LevelBuildTest, OldBundlesLiveUntilTheNextPlay) {
   EXPECT_EQ(services->refs.count("lvl1"), 0u);
   EXPECT_FALSE(first);  // its last reference went: unloaded
   EXPECT_EQ(services->refs["lvl0"], 1);
+}
+
+// The material copies a level made are released once the next level plays;
+// what is still used (the shared material, a copy a live object holds) stays.
+TEST_F(LevelBuildTest, ALevelsMaterialCopiesGoWhenTheNextLevelPlays) {
+  engine::Ref<engine::Material> shared = engine::World::Get().CreateAsset<engine::Material>(
+      engine::Shader::Find("Standard"));
+  // Watched without holding a handle, which would keep them.
+  std::weak_ptr<engine::ObjectLink> copy, kept;
+  auto alive = [](const std::weak_ptr<engine::ObjectLink>& w) {
+    auto link = w.lock();
+    return link && link->object;
+  };
+  services->scenes["lvl1"] = [&](engine::Scene* s) {
+    flow_test::AddSteps(s, 1);
+    auto* r = engine::GameObject::CreateIn(s, "painted")->AddComponent<engine::MeshRenderer>();
+    r->set_sharedMaterial(shared.get());
+    copy = r->material()->link();
+  };
+  MakeManager({Entry("lvl0"), Entry("lvl1")});
+  ASSERT_TRUE(BuildDone());
+  ASSERT_TRUE(alive(copy));
+  auto* survivor = engine::GameObject::Create("survivor")->AddComponent<engine::MeshRenderer>();
+  survivor->set_sharedMaterial(shared.get());
+  kept = survivor->material()->link();
+  engine::Object::DontDestroyOnLoad(survivor->gameObject());
+
+  manager->MoveToNextLevel();
+  manager->CreateLevel(Mode::Play);
+  ASSERT_TRUE(BuildDone());
+  EXPECT_FALSE(alive(copy));
+  EXPECT_TRUE(alive(kept));
+  EXPECT_TRUE(shared);
+}
+
+// A level whose scene file is bad can't be played: it is logged once, the
+// next level is built in its place and the counter moves past it; with no
+// level left to try the build ends in the menu. No state change from a state
+// to itself is logged.
+TEST_F(LevelBuildTest, ALevelWhoseSceneDoesNotLoadGivesWayToTheNext) {
+  services->badScenes = {"lvl1"};
+  MakeManager({Entry("lvl0"), Entry("lvl1"), Entry("lvl2")});
+  ASSERT_TRUE(BuildDone());
+  auto unplayable = [] {
+    int n = 0;
+    for (const engine::LogEntry& e : engine::Log::Captured())
+      if (e.level == LogLevel::Error && e.text.find("can't be played") != std::string::npos) ++n;
+    return n;
+  };
+  EXPECT_EQ(unplayable(), 1) << CapturedText();
+  EXPECT_TRUE(engine::Log::CapturedExactly(
+      LogLevel::Error, "Level 1 (lvl1) can't be played: its scene lvl1 did not load; building level 2 instead"));
+  EXPECT_EQ(manager->GetLoadedScene(), "lvl2");
+  EXPECT_EQ(manager->GetLoadedLevel(), 2);
+  EXPECT_EQ(manager->GetCurrentLevel(), 2);
+  EXPECT_EQ(engine::PlayerPrefs::GetInt("lev"), 2);
+  EXPECT_NE(manager->GetSteps(), nullptr);
+  EXPECT_EQ(manager->GetState(), State::Menu);
+  EXPECT_FALSE(Logged(LogLevel::Info, "Game state: Menu -> Menu"));
+  EXPECT_EQ(services->busy, 0);
+
+  engine::Log::ClearCaptured();
+  services->badScenes = {"lvl0", "lvl1", "lvl2"};
+  manager->CreateLevel(Mode::Play);
+  ASSERT_TRUE(BuildDone());
+  EXPECT_EQ(unplayable(), 3) << CapturedText();
+  std::string last;
+  for (const engine::LogEntry& e : engine::Log::Captured())
+    if (e.level == LogLevel::Error) last = e.text;
+  EXPECT_TRUE(last.ends_with("did not load")) << CapturedText();  // the last try names no next level
+  EXPECT_EQ(manager->GetSteps(), nullptr);
+  EXPECT_EQ(manager->GetState(), State::Menu);
+  EXPECT_EQ(services->busy, 0);
 }
 
 // A build stopped while its scene is on the way gives back its busy mark,
@@ -293,11 +368,16 @@ TEST_F(LevelBuildTest, PortraitsNotepadsAndLightsFollowTheLevel) {
   }
 }
 
+// The payout queue lives in the economy; the build only sees its visuals.
+class VisualsOnly : public RewarderBase {
+  ENGINE_COMPONENT(VisualsOnly)
+};
+
 TEST_F(LevelBuildTest, CustomersAndShopArePreparedAndHidden) {
   Environment env;
   services->scenes["env"] = [&](engine::Scene* s) { env.Build(s); };
   MakeManager({Entry("lvl0"), Entry("lvl1")});
-  auto* rewarder = manager->gameObject()->AddComponent<Rewarder>();
+  auto* rewarder = manager->gameObject()->AddComponent<VisualsOnly>();
   rewarder->visuals.resize(2);
   manager->rewarder = rewarder;
   manager->skills = manager->gameObject()->AddComponent<Skills>();
@@ -308,7 +388,7 @@ TEST_F(LevelBuildTest, CustomersAndShopArePreparedAndHidden) {
   for (const auto& visual : rewarder->visuals) EXPECT_EQ(visual.particles.get(), env.particles.get());
   EXPECT_EQ(manager->GetShop(), env.shop.get());
   EXPECT_EQ(env.shop->skills.get(), manager->skills.get());
-  EXPECT_EQ(env.shop->initCount, 1);
+  EXPECT_EQ(services->shopInits, 1);
   EXPECT_FALSE(env.shop->gameObject()->activeSelf());
 }
 

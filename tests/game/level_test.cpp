@@ -438,3 +438,21 @@ TEST_F(LevelTest, InstructionsShowNothingForAnUnknownKey) {
 }
 
 }  // namespace
+
+namespace {
+
+// The scene and level names that tools offer as pickers carry their markers.
+TEST(SelectorAttributes, MarkTheSceneAndLevelNameFields) {
+  auto attributeOf = [](const engine::FieldList& fields, const char* name) -> std::string {
+    for (const engine::FieldInfo& f : fields.entries())
+      if (f.name && std::string(f.name) == name) return f.attribute ? f.attribute : "";
+    return "missing";
+  };
+  EXPECT_EQ(attributeOf(GameManager::LevelData::StaticFields(), "scene"), SceneSelectorAttribute::kName);
+  EXPECT_EQ(attributeOf(GameManager::StaticFields(), "environmentScene"), SceneSelectorAttribute::kName);
+  EXPECT_EQ(attributeOf(GameManager::StaticFields(), "mainScene"), SceneSelectorAttribute::kName);
+  EXPECT_EQ(attributeOf(GameManager::StaticFields(), "DEBUGStartLevel"), LevelSelectorAttribute::kName);
+  EXPECT_EQ(attributeOf(GameManager::StaticFields(), "loopCustomers"), "");
+}
+
+}  // namespace

@@ -25,6 +25,38 @@ using engine::Vector3;
 namespace {
 
 // A step whose answers the test sets, writing what happens to it in a journal.
+// A rotate controller that keeps what the sequencer hands it.
+class RecordingRotateController : public RotateOnDragBase {
+  ENGINE_COMPONENT(RecordingRotateController)
+
+ public:
+  RecordingRotateController() = default;
+  RecordingRotateController(const RecordingRotateController& other) = default;
+
+  engine::Component* step = nullptr;
+  engine::Quaternion from{1.0f, 0.0f, 0.0f, 0.0f};
+  bool dragValid = true;
+
+  void SetSettings(Settings* record, const engine::Object* owner) override {
+    settings_ = record;
+    owner_ = const_cast<engine::Object*>(owner);
+  }
+  Settings* sharedSettings() const override { return settings_; }
+  engine::Object* sharedSettingsOwner() const override { return owner_; }
+  void BeginStep(engine::Component* s, Settings& record, const engine::Quaternion& rotation) override {
+    step = s;
+    SetSettings(&record, s);
+    from = rotation;
+  }
+  void Reset(bool) override {}
+  void InvalidateDrag() override { dragValid = false; }
+  void SnapDragTargetRotation() override {}
+
+ private:
+  Settings* settings_ = nullptr;
+  engine::Object* owner_ = nullptr;
+};
+
 class TestStep : public Game::Step {
   ENGINE_COMPONENT(TestStep)
 
@@ -291,7 +323,7 @@ TEST_F(StepsTest, PlayingAgainReinitialisesTheCurrentStep) {
 TEST_F(StepsTest, ActivationHandsTheRotateControllerItsStepsSettings) {
   auto* controllerObject = engine::GameObject::Create("turntable");
   controllerObject->transform()->set_localRotation(engine::Quat::Euler(0, 30, 0));
-  auto* controller = controllerObject->AddComponent<RotateOnDrag>();
+  auto* controller = controllerObject->AddComponent<RecordingRotateController>();
   auto* seqObject = engine::GameObject::Create("Sequencer");
   seqObject->SetActive(false);
   sequencer = seqObject->AddComponent<Steps>();
@@ -301,17 +333,14 @@ TEST_F(StepsTest, ActivationHandsTheRotateControllerItsStepsSettings) {
     sequencer->steps.emplace_back(step);
   }
   StepOf(1)->useRotateOnDrag = false;
-  auto* spherical = engine::GameObject::Create("tool");
-  spherical->transform()->SetParent(StepOf(0)->transform());
-  SphericalDrag* drag = spherical->AddComponent<SphericalDrag>();
   seqObject->SetActive(true);
 
-  controller->ValidateDrag();
   sequencer->Play();
   EXPECT_TRUE(controller->enabled());
-  EXPECT_FALSE(controller->isDragValid());
-  EXPECT_EQ(controller->drag.get(), drag);
-  EXPECT_EQ(&controller->currentSettings(), &StepOf(0)->rotateSettings);
+  EXPECT_FALSE(controller->dragValid);
+  EXPECT_EQ(controller->step, StepOf(0));
+  EXPECT_EQ(controller->sharedSettings(), &StepOf(0)->rotateSettings);
+  EXPECT_NEAR(engine::Quat::EulerAngles(controller->from).y, 30.0f, 0.01f);
 
   controllerObject->transform()->set_localRotation(engine::Quat::Euler(0, 90, 0));
   sequencer->GoToNextStep();

@@ -8,6 +8,8 @@
 #include "engine/core/game_object.h"
 #include "engine/core/transform.h"
 #include "engine/data/fields.h"
+#include "engine/data/json_io.h"
+#include "engine/data/scene_file.h"
 #include "engine/data/type_registry.h"
 #include "support/helpers/helpers.h"
 #include "testing/test_world.h"
@@ -84,6 +86,32 @@ TEST_F(SceneHelpersTest, FindComponentsSkipsTemplatesAndFilters) {
   EXPECT_FALSE(Helpers::isNonSceneObject(kept));
   Helpers::RemoveNonSceneObjects<Marker>(nullptr);
   Helpers::RemoveDisabledObjects<Marker>(nullptr);
+}
+
+// Objects marked not editable (8) or hide-and-don't-save (61) in a scene file
+// are not part of the scene for the searches; other flags are; the flags are
+// written back to the file.
+TEST_F(SceneHelpersTest, HideFlagsFromTheSceneFileMarkNonSceneObjects) {
+  const std::string text = R"({"objects": [
+    {"name": "plain", "components": [{"type": "Marker"}]},
+    {"name": "noEdit", "hideFlags": 8, "components": [{"type": "Marker"}]},
+    {"name": "hiddenKept", "hideFlags": 61, "components": [{"type": "Marker"}]},
+    {"name": "noEditHidden", "hideFlags": 9, "components": [{"type": "Marker"}]},
+    {"name": "keepAsset", "hideFlags": 32, "components": [{"type": "Marker"}]},
+    {"name": "bad", "hideFlags": 64}
+  ]})";
+  engine::TypeRegistry::RegisterComponent<Marker>();
+  engine::Scene* level = world().CreateScene("Level");
+  ASSERT_TRUE(engine::SceneFile::LoadIntoScene(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), "level.json",
+      level));
+  std::vector<std::string> found;
+  for (Marker* m : Helpers::FindComponents<Marker>(false, "Level")) found.push_back(m->gameObject()->name());
+  EXPECT_EQ(found, (std::vector<std::string>{"plain", "noEditHidden", "keepAsset"}));
+  EXPECT_TRUE(Logged(engine::LogLevel::Error, "\"hideFlags\" must be a whole number from 0 to 63"));
+  const engine::Json written = engine::SceneFile::WriteScene(*level);
+  EXPECT_EQ(written["objects"][2]["hideFlags"], 61);
+  EXPECT_FALSE(written["objects"][0].contains("hideFlags"));
 }
 
 TEST_F(SceneHelpersTest, HierarchySearches) {

@@ -1,7 +1,6 @@
 // The pre-parsed form of a table: a round trip keeps keys, order and
 // variants; every truncation and corruption fails without touching the table.
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -42,10 +41,10 @@ TextLocale Sentinel() {
   return locale;
 }
 
-// Sets the payload checksum so that the other checks are reached.
-void Reseal(std::vector<std::uint8_t>& bytes) {
-  const std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, bytes.data() + 20, static_cast<uInt>(bytes.size() - 20)));
-  for (int i = 0; i < 4; ++i) bytes[16 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(crc >> (8 * i));
+// The entry count of a file, as its first four bytes hold it.
+void SetCount(std::vector<std::uint8_t>& bytes, std::int32_t count) {
+  const auto v = static_cast<std::uint32_t>(count);
+  for (int i = 0; i < 4; ++i) bytes[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 class TextBinaryTest : public ::testing::Test {
@@ -79,13 +78,19 @@ TEST_F(TextBinaryTest, RoundTripKeepsKeysOrderAndVariants) {
   EXPECT_EQ(copy.ToBinary(), bytes_);
 }
 
-TEST_F(TextBinaryTest, HeaderFields) {
-  ASSERT_GE(bytes_.size(), 20u);
-  EXPECT_EQ(std::string(bytes_.begin(), bytes_.begin() + 4), "LKIT");
-  EXPECT_EQ(bytes_[4] | (bytes_[5] << 8), 1);  // version
-  EXPECT_EQ(bytes_[8], 7);                     // one entry per variant
-  const std::size_t length = bytes_[12] | (bytes_[13] << 8) | (bytes_[14] << 16) | (bytes_[15] << 24);
-  EXPECT_EQ(length, bytes_.size() - 20);
+TEST_F(TextBinaryTest, FileIsTheCountThenTheStrings) {
+  // A table of two variants, written out by hand: the count, then each key
+  // and text as a 7-bit-group length and the bytes.
+  TextLocale small;
+  ASSERT_TRUE(small.LoadLanguageData("Key;English\nhi_v1;Hello\nhi_v2;\nlong;" + std::string(200, 'x'), "english", true));
+  std::vector<std::uint8_t> expected = {3, 0, 0, 0, 2, 'h', 'i', 5, 'H', 'e', 'l', 'l', 'o', 2, 'h', 'i', 0,
+                                        4, 'l', 'o', 'n', 'g', 0xC8, 0x01};
+  expected.insert(expected.end(), 200, 'x');
+  EXPECT_EQ(small.ToBinary(), expected);
+  // A file made by hand to that layout loads.
+  TextLocale loaded;
+  ASSERT_TRUE(loaded.LoadLanguageDataBin(expected, "english"));
+  EXPECT_EQ(ContentsOf(loaded), ContentsOf(small));
 }
 
 TEST_F(TextBinaryTest, EveryTruncationFailsCleanly) {
@@ -100,51 +105,54 @@ TEST_F(TextBinaryTest, EveryTruncationFailsCleanly) {
   EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Corrupt pre-parsed text table test_bin: "));
 }
 
-TEST_F(TextBinaryTest, EveryFlippedByteFails) {
+TEST_F(TextBinaryTest, EveryFlippedByteFailsCleanlyOrReadsAWholeTable) {
+  // Without a checksum a flipped text byte may still read; whatever the flip,
+  // the read either fails leaving the table alone or yields a whole table.
+  int failed = 0;
   for (std::size_t i = 0; i < bytes_.size(); ++i) {
     std::vector<std::uint8_t> bad = bytes_;
     bad[i] ^= 0x5A;
-    EXPECT_TRUE(Fails(bad)) << "byte " << i;
+    TextLocale locale = Sentinel();
+    const Contents before = ContentsOf(locale);
+    if (!locale.LoadLanguageDataBin(bad, "chinesesimplified", "test_bin")) {
+      EXPECT_EQ(ContentsOf(locale), before) << "byte " << i;
+      ++failed;
+    } else {
+      std::size_t variants = 0;
+      for (const auto& [key, texts] : ContentsOf(locale)) variants += texts.size();
+      EXPECT_EQ(variants, 7u) << "byte " << i;
+    }
+    if (i < 4) {
+      EXPECT_NE(failed, 0) << "a flipped count byte " << i << " must fail";
+    }
   }
+  EXPECT_GT(failed, 4);
 }
 
-TEST_F(TextBinaryTest, SealedButMalformedPayloads) {
+TEST_F(TextBinaryTest, MalformedFiles) {
   struct Case {
     const char* name;
-    std::vector<std::uint8_t> payload;
-    std::uint32_t count;
+    std::int32_t count;
+    std::vector<std::uint8_t> entries;
     const char* problem;
   };
   const std::vector<Case> cases = {
-      {"string runs past the end", {1, 'k', 9, 'x'}, 1, "runs past the end"},
-      {"length never ends", {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, 1, "too long"},
-      {"not UTF-8", {1, 0xC3, 1, 'x'}, 1, "not UTF-8"},
-      {"bytes after the last entry", {1, 'k', 1, 'x', 0}, 1, "after the last entry"},
-      {"more entries than bytes", {1, 'k', 1, 'x'}, 3, "can't fit"},
+      {"negative count", -1, {1, 'k', 1, 'x'}, "negative entry count -1"},
+      {"string runs past the end", 1, {1, 'k', 9, 'x'}, "runs past the end"},
+      {"length never ends", 1, {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF}, "too long"},
+      {"not UTF-8", 1, {1, 0xC3, 1, 'x'}, "not UTF-8"},
+      {"bytes after the last entry", 1, {1, 'k', 1, 'x', 0}, "after the last entry"},
+      {"more entries than bytes", 3, {1, 'k', 1, 'x'}, "can't fit"},
+      {"huge count", 0x7FFFFFFF, {1, 'k', 1, 'x'}, "can't fit"},
   };
   for (const Case& c : cases) {
     engine::Log::ClearCaptured();
-    std::vector<std::uint8_t> bytes(bytes_.begin(), bytes_.begin() + 20);
-    bytes.insert(bytes.end(), c.payload.begin(), c.payload.end());
-    for (int i = 0; i < 4; ++i) {
-      bytes[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.count >> (8 * i));
-      bytes[12 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.payload.size() >> (8 * i));
-    }
-    Reseal(bytes);
+    std::vector<std::uint8_t> bytes(4, 0);
+    SetCount(bytes, c.count);
+    bytes.insert(bytes.end(), c.entries.begin(), c.entries.end());
     EXPECT_TRUE(Fails(bytes)) << c.name;
     EXPECT_TRUE(Logged(LogLevel::Error, c.problem)) << c.name;
   }
-}
-
-TEST_F(TextBinaryTest, WrongMagicAndVersion) {
-  std::vector<std::uint8_t> magic = bytes_;
-  magic[0] = 'X';
-  EXPECT_TRUE(Fails(magic));
-  EXPECT_TRUE(Logged(LogLevel::Error, "bad magic"));
-  std::vector<std::uint8_t> version = bytes_;
-  version[4] = 2;
-  EXPECT_TRUE(Fails(version));
-  EXPECT_TRUE(Logged(LogLevel::Error, "unsupported version 2"));
 }
 
 TEST_F(TextBinaryTest, EmptyTableRoundTrips) {

@@ -68,8 +68,8 @@ TEST_F(TextLocaleTest, HeaderChoice) {
 TEST_F(TextLocaleTest, NeitherLanguageNorEnglishLeavesAnEmptyTable) {
   TextLocale locale;
   EXPECT_FALSE(locale.LoadLanguageData("Key;French\nk;bonjour", "chinesesimplified", true, "lockit/fr"));
-  EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Default language not found"));
-  EXPECT_TRUE(Logged(LogLevel::Error, "lockit/fr"));
+  EXPECT_TRUE(engine::Log::CapturedExactly(LogLevel::Error, "DESIGN> Default language not found"));
+  EXPECT_TRUE(Logged(LogLevel::Info, "Text table: lockit/fr"));
   EXPECT_EQ(locale.GetText("k"), nullptr);
   EXPECT_EQ(locale.GetAllTexts(), std::nullopt);
 }

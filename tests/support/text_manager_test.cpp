@@ -109,7 +109,7 @@ TEST_F(TextManagerTest, LookupRules) {
       {"table not loaded", "Tbl", "Key", "<tbl/key>"},
   };
   for (const Case& c : cases) EXPECT_EQ(*m->GetText(c.table, c.input), c.result) << c.name;
-  EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Couldn't find text with key: key"));
+  EXPECT_TRUE(engine::Log::CapturedExactly(LogLevel::Error, "DESIGN> Couldn't find text with key: key"));
   EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Text reference loop in table global: loop_a -> loop_b -> loop_a"));
   EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Text reference loop in table global: self -> self"));
   EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Text reference chain too deep in table global: d1 -> d2"));
@@ -170,7 +170,7 @@ TEST_F(TextManagerTest, WithoutAManager) {
   EXPECT_EQ(TextManager::T("  "), "");
   EXPECT_EQ(TextManager::T("42"), "42");
   EXPECT_EQ(Count(LogLevel::Error), 1);
-  EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> TextManager not initialized"));
+  EXPECT_TRUE(engine::Log::CapturedExactly(LogLevel::Error, "DESIGN> TextManager not initialized"));
 }
 
 TEST_F(TextManagerTest, FirstManagerStaysRegistered) {
@@ -240,7 +240,8 @@ TEST_F(TextManagerFilesTest, LoadsEveryTableAtCreation) {
   EXPECT_EQ(TextManager::T("hello"), "你好");
   // English only: read with a warning.
   EXPECT_EQ(TextManager::T("team", "credits"), "The team");
-  EXPECT_TRUE(Logged(LogLevel::Warning, "DESIGN> Langage not found: chinesesimplified, using default (lockit/credits)"));
+  EXPECT_TRUE(engine::Log::CapturedExactly(LogLevel::Warning, "DESIGN> Langage not found: chinesesimplified, using default"));
+  EXPECT_TRUE(engine::Log::CapturedExactly(LogLevel::Info, "Text table: lockit/credits"));
   // A missing table is logged and stays empty.
   EXPECT_TRUE(Logged(LogLevel::Error, "DESIGN> Couldn't load text table: lockit/achievements"));
   EXPECT_EQ(TextManager::T("any", "achievements"), "<achievements/any>");

@@ -23,11 +23,14 @@ class Empty : public Behaviour {
 
 constexpr int kBehaviours = 10000;
 
+// A whole frame with 10,000 behaviours that take part in Update only, on the
+// default fixed step (50 Hz against 60 frames a second): the LateUpdate and
+// FixedUpdate phases should cost them nothing. Compare with the baseline.
 void BM_FrameLoop10kBehaviours(benchmark::State& state) {
   World::Reset();
   Log::SetMinimumLevel(LogLevel::Error);
-  Time::set_fixedDeltaTime(0.0f);
   for (int i = 0; i < kBehaviours; ++i) GameObject::Create("b")->AddComponent<Empty>();
+  World::Get().Frame(1.0 / 60.0);
   World::Get().Frame(1.0 / 60.0);
   for (auto _ : state) World::Get().Frame(1.0 / 60.0);
   World::Reset();
@@ -35,15 +38,13 @@ void BM_FrameLoop10kBehaviours(benchmark::State& state) {
 BENCHMARK(BM_FrameLoop10kBehaviours);
 
 void BM_Baseline10kVirtualCalls(benchmark::State& state) {
-  // The same objects and the same two virtual calls (Update, LateUpdate) per
-  // frame, through a plain loop: what the frame loop adds is the difference.
+  // The same objects and one virtual Update each through a plain loop: what
+  // the frame loop adds is the difference.
   World::Reset();
   for (int i = 0; i < kBehaviours; ++i) GameObject::Create("b")->AddComponent<Empty>();
   std::vector<Behaviour*> items = FindObjectsOfType<Behaviour>();
-  for (auto _ : state) {
+  for (auto _ : state)
     for (Behaviour* b : items) b->Update();
-    for (Behaviour* b : items) b->LateUpdate();
-  }
   World::Reset();
 }
 BENCHMARK(BM_Baseline10kVirtualCalls);

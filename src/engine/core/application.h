@@ -3,6 +3,7 @@
 // and the flags the frame loop reads and sets (quit, focus, frame rate).
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -123,6 +124,13 @@ class Application {
   // Whether the game window has the input focus (true without a window).
   static bool isFocused();
   static void set_isFocused(bool focused);
+
+  // Opens a web address with the platform: logged, and handed to the URL
+  // opener (the desktop's, in a window) only when it is an http or https
+  // address; anything else is refused with a warning.
+  static void OpenURL(std::string_view url);
+  // What opens an address; false when it could not. None: addresses are only logged.
+  static void set_urlOpener(std::function<bool(const std::string& url)> opener);
 
   // Restores every value above to its default (tests start from a clean state).
   static void ResetForTests();

@@ -13,7 +13,7 @@ bool Behaviour::isActiveAndEnabled() const {
 }
 
 void Behaviour::set_enabled(bool enabled) {
-  if (enabled_ == enabled || destroyed()) return;
+  if (enabled_ == enabled || destroyed() || destroyingNow()) return;
   enabled_ = enabled;
   if (!awakeCalled_ || !gameObject() || !gameObject()->activeInHierarchy()) return;
   if (enabled)
@@ -44,8 +44,15 @@ void Behaviour::InternalDestroy() {
 }
 
 void Behaviour::RefreshUpdatable() {
-  World::Get().SetUpdatable(slot_, enableCalled_ && started_ && !beingDestroyed());
+  const bool runnable = slot_ >= 0 && enableCalled_ && started_ && !beingDestroyed();
+  if (runnable == runnable_) return;
+  runnable_ = runnable;
+  World::Get().SetRunnable(this, runnable);
 }
+
+void Behaviour::Update() { World::Get().LeavePhase(this, World::Phase::Update); }
+void Behaviour::LateUpdate() { World::Get().LeavePhase(this, World::Phase::LateUpdate); }
+void Behaviour::FixedUpdate() { World::Get().LeavePhase(this, World::Phase::FixedUpdate); }
 
 void Behaviour::RunEnable() {
   enableCalled_ = true;

@@ -56,9 +56,13 @@ class Behaviour : public Component {
   virtual void Awake() {}
   virtual void OnEnable() {}
   virtual void Start() {}
-  virtual void Update() {}
-  virtual void LateUpdate() {}
-  virtual void FixedUpdate() {}
+  // The per-frame phases. A class that does not override one of them leaves
+  // that phase's list after its first call, so the phase costs it nothing.
+  // An override must not call these base versions: that would take the
+  // behaviour out of the phase.
+  virtual void Update();
+  virtual void LateUpdate();
+  virtual void FixedUpdate();
   virtual void OnDisable() {}
   virtual void OnDestroy() {}
   virtual void OnApplicationFocus(bool /*hasFocus*/) {}
@@ -106,7 +110,9 @@ class Behaviour : public Component {
   bool enableCalled_ = false;  // OnEnable ran and OnDisable has not
   bool started_ = false;
   bool startQueued_ = false;
-  int slot_ = -1;  // index in the world's list of behaviours
+  bool runnable_ = false;  // enabled, started and not being destroyed: the phases call it
+  int slot_ = -1;          // index in the world's list of behaviours
+  int phaseSlot_[3] = {-1, -1, -1};  // index in each phase list (World::Phase)
 };
 
 // The script base that game components derive from.

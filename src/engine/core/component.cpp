@@ -18,13 +18,15 @@ const std::string& Component::tag() const {
 bool Component::CompareTag(std::string_view t) const { return tag() == t; }
 
 void Component::DestroyNow() {
-  if (destroyed()) return;
+  if (destroyed() || destroyingNow_) return;
   if (IsTransform() && gameObject_ && !gameObject_->destroyed()) {
     // A transform goes with its object, never alone.
     Debug::LogError("Destroying the transform of " + gameObject_->name() +
                     " is not allowed; destroy the game object instead");
     return;
   }
+  destroyingNow_ = true;
+  destroying_ = true;
   if (gameObject_ && gameObject_->activeInHierarchy()) InternalDeactivate();
   if (awoken_) InternalDestroy();
   Object::DestroyNow();

@@ -38,6 +38,10 @@ GameObject* GameObject::CreateTemplate(std::string name) { return CreateIn(nullp
 
 void GameObject::SetActive(bool active) {
   if (destroyed() || activeSelf_ == active) return;
+  if (destroyingNow_) {
+    if (active) Debug::LogError("Can't activate " + name() + ": it is being destroyed");
+    return;
+  }
   activeSelf_ = active;
   Transform* parent = transform_->parent();
   RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
@@ -46,22 +50,29 @@ void GameObject::SetActive(bool active) {
 Component* GameObject::AddComponent(std::unique_ptr<Component> component) {
   if (!component) return nullptr;
   Component* raw = component.get();
-  Attach(std::move(component));
-  return raw;
+  return Attach(std::move(component)) ? raw : nullptr;
 }
 
-void GameObject::Attach(std::unique_ptr<Component> component) {
+bool GameObject::Attach(std::unique_ptr<Component> component) {
   Component* raw = component.get();
   raw->gameObject_ = this;
+  if (destroyed() || destroyingNow_) {
+    Debug::LogError(std::string("Can't add a ") + raw->TypeName() + " to " + name() + ": it is being destroyed");
+    raw->gameObject_ = nullptr;
+    raw->Object::DestroyNow();
+    World::Get().Bury(std::move(component));
+    return false;
+  }
   if (raw->IsTransform()) {
     if (transform_) {
       Debug::LogError("Can't add a second transform to " + name());
+      raw->Object::DestroyNow();
       World::Get().Bury(std::move(component));
-      return;
+      return false;
     }
     transform_ = static_cast<Transform*>(raw);
     components_.insert(components_.begin(), std::move(component));
-    return;
+    return true;
   }
   components_.push_back(std::move(component));
   if (auto* b = dynamic_cast<Behaviour*>(raw)) World::Get().RegisterBehaviour(b);
@@ -72,6 +83,7 @@ void GameObject::Attach(std::unique_ptr<Component> component) {
     }
     if (!raw->destroyed() && activeInHierarchy_) raw->InternalActivate();
   }
+  return true;
 }
 
 void GameObject::RemoveComponent(Component* component) {
@@ -85,13 +97,16 @@ void GameObject::RemoveComponent(Component* component) {
 }
 
 void GameObject::RefreshActive(bool parentActive) {
-  bool now = activeSelf_ && parentActive && scene_ != nullptr && !destroyed();
+  if (destroyed()) return;
+  bool now = activeSelf_ && parentActive && scene_ != nullptr && !destroyingNow_;
   if (now != activeInHierarchy_) {
     activeInHierarchy_ = now;
     if (now)
       ActivateComponents();
     else
       DeactivateComponents();
+    // A callback may have destroyed this object (its transform is gone).
+    if (destroyed() || !transform_) return;
   }
   // Callbacks may have changed the hierarchy: walk a copy.
   std::vector<Ref<Transform>> kids(transform_->children().begin(), transform_->children().end());
@@ -103,7 +118,7 @@ void GameObject::ActivateComponents() {
   std::vector<Ref<Component>> list(components_.size());
   for (std::size_t i = 0; i < components_.size(); ++i) list[i] = components_[i].get();
   for (const Ref<Component>& c : list) {
-    if (!c || !activeInHierarchy_) continue;
+    if (!c || c->destroyingNow_ || !activeInHierarchy_) continue;
     if (!c->awoken_) {
       c->awoken_ = true;
       c->InternalAwake();
@@ -116,7 +131,7 @@ void GameObject::DeactivateComponents() {
   std::vector<Ref<Component>> list(components_.size());
   for (std::size_t i = 0; i < components_.size(); ++i) list[i] = components_[i].get();
   for (const Ref<Component>& c : list)
-    if (c && c->awoken_) c->InternalDeactivate();
+    if (c && c->awoken_ && !activeInHierarchy_) c->InternalDeactivate();
 }
 
 void GameObject::SetSceneRecursive(Scene* scene) {
@@ -124,30 +139,50 @@ void GameObject::SetSceneRecursive(Scene* scene) {
   for (Transform* child : transform_->children()) child->gameObject()->SetSceneRecursive(scene);
 }
 
+void GameObject::DestroyChildren() {
+  // Callbacks of a dying child may add or move children: repeat on what is
+  // left, then let go of any child still attached so that none keeps a
+  // pointer to this transform.
+  for (int round = 0; round < 8 && transform_->childCount() > 0; ++round) {
+    std::vector<Ref<Transform>> kids(transform_->children().begin(), transform_->children().end());
+    for (const Ref<Transform>& child : kids)
+      if (child && child->parent() == transform_) child->gameObject()->DestroyNow();
+  }
+  std::vector<Transform*> left = transform_->children();
+  for (Transform* child : left) child->DetachFromParent();
+}
+
 void GameObject::DestroyNow() {
-  if (destroyed()) return;
-  // Switch the tree off first (OnDisable, routines stop), then OnDestroy.
+  // A callback of this destroy that destroys the object again finds it
+  // already under way: the outer call finishes the job.
+  if (destroyed() || destroyingNow_) return;
+  destroyingNow_ = true;
   destroying_ = true;
+  // Switch the tree off first (OnDisable, routines stop), then OnDestroy.
   if (activeInHierarchy_) {
     activeSelf_ = false;
     RefreshActive(false);
   }
-  std::vector<Ref<Transform>> kids(transform_->children().begin(), transform_->children().end());
-  for (const Ref<Transform>& child : kids)
-    if (child) child->gameObject()->DestroyNow();
+  DestroyChildren();
 
-  for (std::size_t i = components_.size(); i-- > 0;) {
-    Component* c = components_[i].get();
-    if (c->destroyed()) continue;
+  std::vector<Ref<Component>> list;
+  for (std::size_t i = components_.size(); i-- > 0;) list.emplace_back(components_[i].get());
+  for (const Ref<Component>& ref : list) {
+    Component* c = ref.get();
+    if (!c || c->destroyingNow_) continue;
+    c->destroyingNow_ = true;
+    c->destroying_ = true;
     if (c->awoken_) c->InternalDestroy();
   }
+  DestroyChildren();
   bool wasRoot = transform_->parent() == nullptr;
   transform_->DetachFromParent();
   if (wasRoot) World::Get().RemoveRoot(this);
-  for (auto& c : components_) c->Object::DestroyNow();
   World& w = World::Get();
-  for (auto& c : components_) w.Bury(std::move(c));
+  std::vector<std::unique_ptr<Component>> owned = std::move(components_);
   components_.clear();
+  for (auto& c : owned) c->Object::DestroyNow();
+  for (auto& c : owned) w.Bury(std::move(c));
   transform_ = nullptr;
   Object::DestroyNow();
 }

@@ -48,10 +48,11 @@ class GameObject final : public Object {
   T* AddComponent(A&&... args) {
     auto owned = std::make_unique<T>(std::forward<A>(args)...);
     T* raw = owned.get();
-    Attach(std::move(owned));
-    return raw;
+    return Attach(std::move(owned)) ? raw : nullptr;
   }
   // Attaches a component made elsewhere (the data layer's type registry).
+  // An object being destroyed takes no new component: that logs an error and
+  // gives null.
   Component* AddComponent(std::unique_ptr<Component> component);
 
   template <class T>
@@ -103,8 +104,9 @@ class GameObject final : public Object {
   explicit GameObject(std::string name);
   GameObject(const GameObject&) = delete;
 
-  void Attach(std::unique_ptr<Component> component);
+  bool Attach(std::unique_ptr<Component> component);
   void DestroyNow() override;
+  void DestroyChildren();
   void RemoveComponent(Component* component);
   // Recomputes active-in-hierarchy for this subtree and runs the callbacks
   // of objects that changed.

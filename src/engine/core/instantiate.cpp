@@ -25,6 +25,10 @@ GameObject* World::InstantiateTree(const GameObject* original, Transform* parent
     Debug::LogError("Instantiate: the object to copy is missing");
     return nullptr;
   }
+  if (parent && (!parent->gameObject() || parent->gameObject()->destroyed() || parent->gameObject()->destroyingNow_)) {
+    Debug::LogError("Instantiate: can't place a copy of " + original->name() + " under a parent being destroyed");
+    return nullptr;
+  }
   World& w = World::Get();
   std::vector<const GameObject*> originals;
   Collect(original, originals);
@@ -47,6 +51,7 @@ GameObject* World::InstantiateTree(const GameObject* original, Transform* parent
       copy->activeSelf_ = go->activeSelf();
       copy->layer_ = go->layer();
       copy->tag_ = go->tag();
+      copy->set_hideFlags(go->hideFlags());
       for (const auto& c : go->components()) {
         if (c->destroyed()) continue;
         RefRemap::ReserveNextLink(map[c->link().get()]);
@@ -108,8 +113,10 @@ GameObject* World::InstantiateTree(const GameObject* original, Transform* parent
       // Copies start their own life: their copy constructors leave the
       // callback flags fresh.
       if (auto* b = dynamic_cast<Behaviour*>(c.get())) w.RegisterBehaviour(b);
+  Ref<GameObject> made = root;
   if (scene) root->RefreshActive(parent ? parent->gameObject()->activeInHierarchy() : true);
-  return root;
+  // A copy that destroyed itself while waking comes back as null.
+  return made.get();
 }
 
 namespace detail {

@@ -13,6 +13,27 @@ namespace engine {
 
 class Object;
 
+// Bit flags on an object for tools and for the engine's housekeeping, with
+// the engine's usual values. The game reads two combinations: NotEditable and
+// HideAndDontSave mark objects that are not part of a scene.
+enum class HideFlags : int {
+  None = 0,
+  HideInHierarchy = 1,
+  HideInInspector = 2,
+  DontSaveInEditor = 4,
+  NotEditable = 8,
+  DontSaveInBuild = 16,
+  DontUnloadUnusedAsset = 32,
+  DontSave = 52,
+  HideAndDontSave = 61,
+};
+constexpr HideFlags operator|(HideFlags a, HideFlags b) {
+  return static_cast<HideFlags>(static_cast<int>(a) | static_cast<int>(b));
+}
+constexpr bool HasFlag(HideFlags flags, HideFlags flag) {
+  return (static_cast<int>(flags) & static_cast<int>(flag)) == static_cast<int>(flag);
+}
+
 // The shared cell a handle reads. It outlives its object; the object clears
 // it when it is destroyed.
 struct ObjectLink {
@@ -32,8 +53,14 @@ class Object {
   bool destroyed() const { return destroyed_; }
   // True from Destroy until the end of the frame that carries it out.
   bool beingDestroyed() const { return destroying_ || destroyed_; }
+  // True while DestroyImmediate (or the end-of-frame sweep) is running its
+  // callbacks: the object takes no new component, parent or activation.
+  bool destroyingNow() const { return destroyingNow_; }
 
   const std::shared_ptr<ObjectLink>& link() const { return link_; }
+
+  HideFlags hideFlags() const { return hideFlags_; }
+  void set_hideFlags(HideFlags flags) { hideFlags_ = flags; }
 
   // Destroys at the end of the frame (after `delay` seconds of scaled time
   // when given). Destroying twice, or a null object, is harmless.
@@ -67,6 +94,8 @@ class Object {
   int id_ = 0;
   bool destroyed_ = false;
   bool destroying_ = false;
+  bool destroyingNow_ = false;  // DestroyNow is running (its callbacks are on the stack)
+  HideFlags hideFlags_ = HideFlags::None;
   std::shared_ptr<ObjectLink> link_;
 };
 

@@ -36,6 +36,7 @@ class Scene {
   int handle_ = 0;
   bool loaded_ = true;
   bool persistent_ = false;
+  bool unloading_ = false;
   std::vector<GameObject*> roots_;
 };
 

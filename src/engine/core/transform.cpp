@@ -180,6 +180,11 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     return;
   }
   if (parent && parent->gameObject()->destroyed()) return;
+  if (go->destroyingNow() || (parent && parent->gameObject()->destroyingNow()) ||
+      (parent_ && parent_->gameObject()->destroyingNow())) {
+    Debug::LogError("Can't move " + go->name() + ": it or its parent is being destroyed");
+    return;
+  }
   if (go->isTemplate() != (parent && parent->gameObject()->isTemplate()) && parent) {
     // A scene object can't sit under a template and the other way round.
     Debug::LogError("Can't parent " + go->name() + " across a template boundary");

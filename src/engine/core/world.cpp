@@ -92,19 +92,41 @@ Scene* World::GetSceneByName(std::string_view name) const {
 }
 
 void World::UnloadScene(Scene* scene) {
-  if (!scene || !scene->loaded_ || scene->persistent_) return;
-  std::vector<GameObject*> roots = scene->roots_;
-  // Switch everything off at once, then destroy.
-  for (GameObject* root : roots)
-    if (!root->destroyed() && root->activeInHierarchy()) {
-      root->RefreshActive(false);
+  if (!scene || !scene->loaded_ || scene->persistent_ || scene->unloading_) return;
+  scene->unloading_ = true;
+  // Objects that the callbacks create land in another scene.
+  if (activeScene_ == scene) {
+    activeScene_ = nullptr;
+    for (Scene* s : loaded_)
+      if (s != scene && !s->unloading_) {
+        activeScene_ = s;
+        break;
+      }
+  }
+  // Switch everything off at once, then destroy. Callbacks may add roots to
+  // the scene or move roots out of it: repeat on what is left.
+  for (int round = 0; round < 16 && !scene->roots_.empty(); ++round) {
+    std::vector<Ref<GameObject>> roots(scene->roots_.begin(), scene->roots_.end());
+    for (const Ref<GameObject>& root : roots)
+      if (root && root->scene_ == scene && root->activeInHierarchy()) root->RefreshActive(false);
+    for (const Ref<GameObject>& root : roots)
+      if (root && root->scene_ == scene) root->DestroyNow();
+  }
+  if (!scene->roots_.empty()) {
+    Debug::LogError("Unloading scene " + scene->name_ + ": objects kept making objects while it unloaded; " +
+                    std::to_string(scene->roots_.size()) + " left behind are destroyed without callbacks");
+    std::vector<GameObject*> left = scene->roots_;
+    for (GameObject* root : left) root->VisitTree([](GameObject* g) { g->destroyingNow_ = true; }, true);
+    for (GameObject* root : left) {
+      root->activeInHierarchy_ = false;
+      root->VisitTree([](GameObject* g) { g->activeInHierarchy_ = false; }, true);
     }
-  for (GameObject* root : roots)
-    if (!root->destroyed()) root->DestroyNow();
+  }
   scene->roots_.clear();
   scene->loaded_ = false;
+  scene->unloading_ = false;
   loaded_.erase(std::remove(loaded_.begin(), loaded_.end(), scene), loaded_.end());
-  if (activeScene_ == scene) activeScene_ = loaded_.empty() ? nullptr : loaded_.front();
+  if (activeScene_ == scene || !activeScene_) activeScene_ = loaded_.empty() ? nullptr : loaded_.front();
 }
 
 std::vector<Scene*> World::SearchOrder() const {
@@ -133,6 +155,11 @@ void World::RemoveRoot(GameObject* go) {
 void World::MoveGameObjectToScene(GameObject* go, Scene* scene) {
   if (!go || !scene || go->destroyed() || go->transform()->parent()) return;
   if (go->scene_ == scene) return;
+  if (!scene->loaded_ || scene->unloading_ || go->destroyingNow_) {
+    Debug::LogError("Can't move " + go->name() + " to scene " + scene->name_ +
+                    ": the scene is unloading or the object is being destroyed");
+    return;
+  }
   RemoveRoot(go);
   go->SetSceneRecursive(scene);
   AddRoot(scene, go);
@@ -169,6 +196,34 @@ std::unique_ptr<Object> World::ReleaseAsset(Object* asset) {
   return out;
 }
 
+int World::ReleaseUnreferencedAssets(const std::function<bool(const Object*)>& releasable) {
+  int released = 0;
+  for (int round = 0; round < 16; ++round) {
+    std::vector<Object*> unused;
+    for (const auto& [raw, owned] : owned_) {
+      const Object* o = owned.get();
+      // The object's own link is the only holder: no handle anywhere.
+      if (o->destroyed_ || dynamic_cast<const GameObject*>(o) || o->link_.use_count() > 1) continue;
+      if (releasable(o)) unused.push_back(owned.get());
+    }
+    if (unused.empty()) break;
+    // Destroy in creation order, so the result does not hang on hashing.
+    std::sort(unused.begin(), unused.end(), [](const Object* a, const Object* b) { return a->id_ < b->id_; });
+    for (Object* o : unused) {
+      if (o->destroyed_) continue;
+      // Freed at once (not at the end of the frame): what the asset itself
+      // holds (a material's textures) is let go for the next round.
+      auto it = owned_.find(o);
+      std::unique_ptr<Object> asset = std::move(it->second);
+      owned_.erase(it);
+      asset->DestroyNow();
+      asset.reset();
+      ++released;
+    }
+  }
+  return released;
+}
+
 GameObject* World::AdoptGameObject(std::unique_ptr<GameObject> go) {
   return static_cast<GameObject*>(AdoptAsset(std::move(go)));
 }
@@ -186,11 +241,17 @@ void World::Bury(std::unique_ptr<Object> object) {
   if (!object) return;
   if (auto* b = dynamic_cast<Behaviour*>(object.get())) {
     if (b->slot_ >= 0) {
-      SetUpdatable(b->slot_, false);
       behaviours_[static_cast<std::size_t>(b->slot_)] = nullptr;
       b->slot_ = -1;
+      b->runnable_ = false;
       needsCompact_ = true;
     }
+    for (int p = 0; p < kPhaseCount; ++p)
+      if (b->phaseSlot_[p] >= 0) {
+        phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])] = PhaseEntry();
+        b->phaseSlot_[p] = -1;
+        needsCompact_ = true;
+      }
   }
   graveyard_.push_back(std::move(object));
 }
@@ -198,10 +259,36 @@ void World::Bury(std::unique_ptr<Object> object) {
 // --- lifecycle queues ---
 
 void World::RegisterBehaviour(Behaviour* b) {
+  if (b->slot_ >= 0) return;
   b->slot_ = static_cast<int>(behaviours_.size());
   behaviours_.push_back(b);
-  updatable_.push_back(0);
+  for (int p = 0; p < kPhaseCount; ++p) {
+    b->phaseSlot_[p] = static_cast<int>(phases_[p].size());
+    phases_[p].push_back(PhaseEntry(b));
+  }
+  b->runnable_ = false;
   b->RefreshUpdatable();
+}
+
+void World::SetRunnable(Behaviour* b, bool runnable) {
+  for (int p = 0; p < kPhaseCount; ++p)
+    if (b->phaseSlot_[p] >= 0) phases_[p][static_cast<std::size_t>(b->phaseSlot_[p])].set_runnable(runnable);
+}
+
+void World::LeavePhase(Behaviour* b, Phase phase) {
+  const int p = static_cast<int>(phase);
+  const int at = b->phaseSlot_[p];
+  if (at < 0) return;
+  phases_[p][static_cast<std::size_t>(at)] = PhaseEntry();
+  b->phaseSlot_[p] = -1;
+  needsCompact_ = true;
+}
+
+std::vector<Behaviour*> World::PhaseMembers(Phase phase) const {
+  std::vector<Behaviour*> out;
+  for (const PhaseEntry& e : phases_[static_cast<int>(phase)])
+    if (e.behaviour()) out.push_back(e.behaviour());
+  return out;
 }
 
 void World::QueueStart(Behaviour* b) { pendingStart_.emplace_back(b); }
@@ -247,11 +334,18 @@ void World::RunPendingStarts() {
 }
 
 template <class F>
-void World::ForEachLiveBehaviour(F&& f) {
-  // Behaviours added during the phase wait for the next one.
-  const std::size_t n = behaviours_.size();
-  for (std::size_t i = 0; i < n; ++i)
-    if (updatable_[i]) f(behaviours_[i]);
+void World::RunPhase(Phase phase, F&& call) {
+  // Behaviours added during the phase wait for the next one (they have not
+  // started yet). Entries that leave meanwhile read null; the list is
+  // compacted only once no phase is running, so indexes stay valid.
+  std::vector<PhaseEntry>& list = phases_[static_cast<int>(phase)];
+  const std::size_t n = list.size();
+  ++phaseDepth_;
+  for (std::size_t i = 0; i < n; ++i) {
+    const PhaseEntry e = list[i];
+    if (e.runnable()) call(e.behaviour());
+  }
+  --phaseDepth_;
 }
 
 void World::RunPhysicsSteps() {
@@ -275,7 +369,7 @@ void World::RunPhysicsSteps() {
     RoutineScheduler::BeginFixedStep();
     onBeginPhysicsStep.Raise();
     RunPendingStarts();
-    ForEachLiveBehaviour([](Behaviour* b) { b->FixedUpdate(); });
+    RunPhase(Phase::FixedUpdate, [](Behaviour* b) { b->FixedUpdate(); });
     onPhysicsStep.Raise(step);
     RoutineScheduler::ResumeAfterFixedStep();
     RoutineScheduler::EndFixedStep();
@@ -343,22 +437,33 @@ void World::ProcessDestroys() {
   }
 }
 
-void World::Compact() {
-  if (needsCompact_) {
-    std::size_t out = 0;
-    for (std::size_t i = 0; i < behaviours_.size(); ++i) {
-      Behaviour* b = behaviours_[i];
-      if (!b) continue;
-      b->slot_ = static_cast<int>(out);
-      behaviours_[out] = b;
-      updatable_[out] = updatable_[i];
-      ++out;
-    }
-    behaviours_.resize(out);
-    updatable_.resize(out);
-    needsCompact_ = false;
+void World::CompactPhases() {
+  if (!needsCompact_ || phaseDepth_ > 0) return;
+  std::size_t out = 0;
+  for (Behaviour* b : behaviours_) {
+    if (!b) continue;
+    b->slot_ = static_cast<int>(out);
+    behaviours_[out++] = b;
   }
-  graveyard_.clear();
+  behaviours_.resize(out);
+  for (int p = 0; p < kPhaseCount; ++p) {
+    std::vector<PhaseEntry>& list = phases_[p];
+    out = 0;
+    for (const PhaseEntry& e : list) {
+      if (!e.behaviour()) continue;
+      e.behaviour()->phaseSlot_[p] = static_cast<int>(out);
+      list[out++] = e;
+    }
+    list.resize(out);
+  }
+  needsCompact_ = false;
+}
+
+void World::Compact() {
+  CompactPhases();
+  // Objects destroyed during a callback that is still on the stack (a frame
+  // run from inside a callback) stay in the graveyard until the outer one ends.
+  if (phaseDepth_ == 0) graveyard_.clear();
 }
 
 void World::Frame() {
@@ -376,11 +481,11 @@ void World::FrameBody() {
   RunPendingStarts();
   RunPhysicsSteps();
   RunPendingStarts();
-  ForEachLiveBehaviour([](Behaviour* b) { b->Update(); });
+  RunPhase(Phase::Update, [](Behaviour* b) { b->Update(); });
   onAfterUpdate.Raise();
   RoutineScheduler::ResumeAfterUpdate();
   RunInvokes();
-  ForEachLiveBehaviour([](Behaviour* b) { b->LateUpdate(); });
+  RunPhase(Phase::LateUpdate, [](Behaviour* b) { b->LateUpdate(); });
   onRender.Raise();
   RoutineScheduler::ResumeEndOfFrame();
   ProcessDestroys();

@@ -5,6 +5,8 @@
 // destroys carried out at the end of the frame.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,6 +81,10 @@ class World {
   Object* AdoptAsset(std::unique_ptr<Object> asset);
   // Takes an asset back out of the pool (a bundle taking ownership).
   std::unique_ptr<Object> ReleaseAsset(Object* asset);
+  // Destroys the pooled assets that `releasable` accepts and that no handle
+  // points to (scene objects are never touched), repeating while that lets go
+  // of more; returns how many went. Resources::UnloadUnusedAssets uses it.
+  int ReleaseUnreferencedAssets(const std::function<bool(const Object*)>& releasable);
 
   // --- the frame ---
   // One frame on the configured clock.
@@ -106,10 +112,17 @@ class World {
   Event<> onApplicationQuit;
 
   // --- used by objects and components ---
+  // The per-frame phases that keep lists of the behaviours taking part.
+  enum class Phase { Update = 0, LateUpdate = 1, FixedUpdate = 2 };
+  static constexpr int kPhaseCount = 3;
   void RegisterBehaviour(Behaviour* b);
-  void SetUpdatable(int slot, bool updatable) {
-    if (slot >= 0 && static_cast<std::size_t>(slot) < updatable_.size()) updatable_[static_cast<std::size_t>(slot)] = updatable;
-  }
+  // Called by the base class's empty phase callback: the behaviour's class
+  // does not take part in that phase, so it leaves the phase's list.
+  void LeavePhase(Behaviour* b, Phase phase);
+  // Whether the phases call the behaviour now (enabled, started, not being destroyed).
+  void SetRunnable(Behaviour* b, bool runnable);
+  // The behaviours a phase visits, in creation order (tests).
+  std::vector<Behaviour*> PhaseMembers(Phase phase) const;
   void QueueStart(Behaviour* b);
   void QueueDestroy(Object* object, float delay);
   GameObject* AdoptGameObject(std::unique_ptr<GameObject> go);
@@ -139,7 +152,8 @@ class World {
   void ProcessDestroys();
   void Compact();
   template <class F>
-  void ForEachLiveBehaviour(F&& f);
+  void RunPhase(Phase phase, F&& call);
+  void CompactPhases();
 
   struct PendingInvoke {
     std::shared_ptr<ObjectLink> owner;
@@ -162,7 +176,21 @@ class World {
   std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
   std::vector<std::unique_ptr<Object>> graveyard_;
   std::vector<Behaviour*> behaviours_;  // creation order; null once gone
-  std::vector<unsigned char> updatable_;  // per behaviour: the phases call it
+  // Per phase: the behaviours whose class takes part, in creation order;
+  // null once gone. Entries only ever leave, so the order stays.
+  // The runnable flag sits in the low bit of the pointer, so that a phase
+  // reads nothing of a behaviour it does not call and the list stays dense.
+  struct PhaseEntry {
+    std::uintptr_t bits = 0;
+    PhaseEntry() = default;
+    explicit PhaseEntry(Behaviour* b, bool runnable = false)
+        : bits(reinterpret_cast<std::uintptr_t>(b) | (runnable ? 1u : 0u)) {}
+    Behaviour* behaviour() const { return reinterpret_cast<Behaviour*>(bits & ~std::uintptr_t{1}); }
+    bool runnable() const { return bits & 1u; }
+    void set_runnable(bool on) { bits = (bits & ~std::uintptr_t{1}) | (on ? 1u : 0u); }
+  };
+  std::vector<PhaseEntry> phases_[kPhaseCount];
+  int phaseDepth_ = 0;  // phases running (a phase list is not compacted meanwhile)
   bool needsCompact_ = false;
   std::vector<Ref<Behaviour>> pendingStart_;
   std::vector<std::shared_ptr<ObjectLink>> pendingDestroy_;

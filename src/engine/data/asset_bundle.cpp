@@ -1,6 +1,8 @@
 #include "engine/data/asset_bundle.h"
 
 #include <algorithm>
+#include <limits>
+#include <span>
 #include <filesystem>
 
 #include "engine/core/game_object.h"
@@ -161,9 +163,135 @@ Object* AssetBundle::Pick(const Entry& entry, std::string_view requested, const 
   return nullptr;
 }
 
+namespace {
+
+std::uint32_t BigEndian32(std::span<const std::uint8_t> b, std::size_t at) {
+  return (std::uint32_t{b[at]} << 24) | (std::uint32_t{b[at + 1]} << 16) | (std::uint32_t{b[at + 2]} << 8) | b[at + 3];
+}
+std::uint32_t LittleEndian32(std::span<const std::uint8_t> b, std::size_t at) {
+  return std::uint32_t{b[at]} | (std::uint32_t{b[at + 1]} << 8) | (std::uint32_t{b[at + 2]} << 16) |
+         (std::uint32_t{b[at + 3]} << 24);
+}
+
+// Room for what a file holds beside its pixels or samples (chunks, tables).
+constexpr std::uint64_t kHeaderSlack = std::uint64_t{1} << 20;
+constexpr std::uint32_t kMaxImageSide = 16384;
+
+// Checks an entry's first bytes against the kind its name gives, and finds
+// the largest size its own header allows (*limit, or none when the header
+// does not tell). False with the problem when the bytes are not of that kind.
+bool CheckHeader(AssetKind kind, std::span<const std::uint8_t> head, std::uint64_t* limit, std::string* problem) {
+  *limit = std::numeric_limits<std::uint64_t>::max();
+  auto starts = [&](std::string_view magic) {
+    return head.size() >= magic.size() && std::equal(magic.begin(), magic.end(), head.begin(),
+                                                      [](char m, std::uint8_t b) { return static_cast<std::uint8_t>(m) == b; });
+  };
+  auto imageLimit = [&](std::uint32_t w, std::uint32_t h, std::uint64_t bytesPerPixel) {
+    if (w == 0 || h == 0 || w > kMaxImageSide || h > kMaxImageSide) {
+      *problem = "its header declares a " + std::to_string(w) + "x" + std::to_string(h) + " image";
+      return false;
+    }
+    // At worst about the raw pixels (stored without compression) and the chunks around them.
+    *limit = (std::uint64_t{w} * h * bytesPerPixel + h) * 11 / 10 + kHeaderSlack;
+    return true;
+  };
+  switch (kind) {
+    case AssetKind::Image:
+      if (starts("\x89PNG\r\n\x1a\n")) {
+        if (head.size() < 24 || !std::equal(head.begin() + 12, head.begin() + 16, "IHDR")) {
+          *problem = "its PNG header is cut short";
+          return false;
+        }
+        return imageLimit(BigEndian32(head, 16), BigEndian32(head, 20), 8);  // up to 16-bit RGBA
+      }
+      if (starts("\xFF\xD8\xFF")) {
+        // The frame header gives the size; it may sit beyond the bytes read.
+        for (std::size_t i = 2; i + 9 < head.size();) {
+          if (head[i] != 0xFF) break;
+          const std::uint8_t marker = head[i + 1];
+          const std::size_t length = (std::size_t{head[i + 2]} << 8) | head[i + 3];
+          if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+            const std::uint32_t h = (std::uint32_t{head[i + 5]} << 8) | head[i + 6];
+            const std::uint32_t w = (std::uint32_t{head[i + 7]} << 8) | head[i + 8];
+            return imageLimit(w, h, 4);
+          }
+          if (length < 2) break;
+          i += 2 + length;
+        }
+        return true;
+      }
+      *problem = "it is not a PNG or JPEG image";
+      return false;
+    case AssetKind::Model:
+      if (starts("glTF")) {
+        if (head.size() < 12) {
+          *problem = "its glTF header is cut short";
+          return false;
+        }
+        *limit = LittleEndian32(head, 8);  // the binary file's total length
+        return true;
+      }
+      [[fallthrough]];
+    case AssetKind::Json:
+    case AssetKind::Material:
+    case AssetKind::Scene: {
+      std::size_t i = starts("\xEF\xBB\xBF") ? 3 : 0;
+      while (i < head.size() && (head[i] == ' ' || head[i] == '\t' || head[i] == '\r' || head[i] == '\n')) ++i;
+      if (i < head.size() && (head[i] == '{' || head[i] == '[')) return true;
+      if (i == head.size() && kind != AssetKind::Model) return true;  // blank: the parser says so
+      *problem = kind == AssetKind::Model ? "it is neither a binary glTF file nor JSON" : "it is not JSON";
+      return false;
+    }
+    case AssetKind::Audio:
+      if (starts("RIFF") && head.size() >= 12 && std::equal(head.begin() + 8, head.begin() + 12, "WAVE")) {
+        *limit = std::uint64_t{LittleEndian32(head, 4)} + 8;
+        return true;
+      }
+      *problem = "it is not a WAV file";
+      return false;
+    case AssetKind::Text:
+      return true;
+  }
+  return true;
+}
+
+// The first bytes of an entry, escaped, for messages.
+std::string FirstBytes(std::span<const std::uint8_t> head) {
+  static const char hex[] = "0123456789abcdef";
+  std::string out;
+  for (std::size_t i = 0; i < head.size() && i < 8; ++i) {
+    if (i) out += ' ';
+    out += hex[head[i] >> 4];
+    out += hex[head[i] & 15];
+  }
+  return out.empty() ? "nothing" : out;
+}
+
+}  // namespace
+
 void AssetBundle::LoadEntry(Entry& entry, AssetLoadMode mode) {
   (mode == AssetLoadMode::Natural ? entry.naturalTried : entry.textTried) = true;
-  std::optional<std::vector<std::uint8_t>> bytes = archive_->Read(entry.path);
+  // The first bytes say whether the entry is what its name says and how
+  // large its header lets it be; only then is the rest inflated.
+  std::optional<std::vector<std::uint8_t>> bytes;
+  if (mode == AssetLoadMode::Natural && entry.kind != AssetKind::Text) {
+    std::optional<std::vector<std::uint8_t>> head = archive_->ReadPrefix(entry.path, 64 * 1024);
+    if (!head) {
+      entry.failed = true;
+      return;
+    }
+    std::uint64_t limit = 0;
+    std::string problem;
+    if (!CheckHeader(entry.kind, *head, &limit, &problem)) {
+      Debug::LogError("AssetBundle '" + name() + "': entry " + entry.path + ": " + problem + " (it starts with " +
+                      FirstBytes(*head) + ")");
+      entry.failed = true;
+      return;
+    }
+    bytes = archive_->Read(entry.path, limit, "what its header allows");
+  } else {
+    bytes = archive_->Read(entry.path);
+  }
   if (!bytes) {
     entry.failed = true;
     return;

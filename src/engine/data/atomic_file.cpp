@@ -1,6 +1,7 @@
 #include "engine/data/atomic_file.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -65,7 +66,7 @@ void SyncFolder(const std::string& folder) {
 // Writes bytes to a new temporary file beside `path`, flushed to disk.
 bool WriteTemporary(const std::string& path, std::string_view bytes, std::string* tmpPath, FileIdentity* identity,
                     std::string* error) {
-  std::string templ = path + ".tmp.XXXXXX";
+  std::string templ = path + ".tmp." + std::to_string(::getpid()) + ".XXXXXX";
   std::vector<char> name(templ.begin(), templ.end());
   name.push_back('\0');
   const int fd = ::mkostemp(name.data(), O_CLOEXEC);
@@ -141,7 +142,9 @@ bool LinkOrCopy(const std::string& path, const std::string& linkPath, std::strin
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error,
                          FileIdentity* identity) {
   bytes->clear();
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that opening a FIFO does not wait for a writer; the
+  // flag changes nothing for a regular file.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     if (errno == ENOENT || errno == ENOTDIR) return ReadStatus::Missing;
     *error = Reason(errno);
@@ -154,9 +157,11 @@ ReadStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::str
     return ReadStatus::Failed;
   }
   if (!S_ISREG(st.st_mode)) {
-    *error = "not a regular file";
+    *error = S_ISFIFO(st.st_mode)  ? "not a regular file (a FIFO)"
+             : S_ISDIR(st.st_mode) ? "not a regular file (a folder)"
+                                   : "not a regular file";
     ::close(fd);
-    return ReadStatus::Failed;
+    return ReadStatus::NotRegular;
   }
   if (static_cast<unsigned long long>(st.st_size) > maxBytes) {
     *error = "the file holds " + std::to_string(st.st_size) + " bytes, more than the limit of " +
@@ -205,7 +210,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, cons
   // Until then the old backup stays untouched.
   std::string backupLink;
   if (!backupPath.empty() && ::access(path.c_str(), F_OK) == 0) {
-    backupLink = backupPath + ".tmp.link";
+    backupLink = backupPath + ".tmp." + std::to_string(::getpid()) + ".link";
     std::string linkError;
     if (!LinkOrCopy(path, backupLink, &linkError)) backupLink.clear();  // save without refreshing the backup
   }
@@ -258,6 +263,27 @@ bool MoveFileAside(const std::string& path, const std::string& tag, std::string*
 
 void SetWritePauseForTests(std::chrono::microseconds pause) { g_writePause = pause; }
 
+namespace {
+
+// The writer's process id in a temporary's name ("<pid>.XXXXXX" or
+// "<pid>.link" after the prefix); 0 when the name holds none (an older
+// temporary, which is stale).
+pid_t WriterOf(std::string_view rest) {
+  pid_t pid = 0;
+  std::size_t i = 0;
+  for (; i < rest.size() && rest[i] >= '0' && rest[i] <= '9' && i < 10; ++i) pid = pid * 10 + (rest[i] - '0');
+  if (i == 0 || i >= rest.size() || rest[i] != '.') return 0;
+  return pid;
+}
+
+bool IsRunning(pid_t pid) {
+  if (pid <= 0) return false;
+  if (pid == ::getpid()) return false;  // this process is not saving while it loads
+  return ::kill(pid, 0) == 0 || errno == EPERM;
+}
+
+}  // namespace
+
 void RemoveStaleTemporaries(const std::string& path, const std::string& backupPath) {
   std::error_code ec;
   const fs::path folder = FolderOf(path);
@@ -267,6 +293,7 @@ void RemoveStaleTemporaries(const std::string& path, const std::string& backupPa
     const std::string name = it->path().filename().string();
     for (const std::string& prefix : prefixes) {
       if (!prefix.empty() && name.compare(0, prefix.size(), prefix) == 0) {
+        if (IsRunning(WriterOf(std::string_view(name).substr(prefix.size())))) break;
         std::error_code removeError;
         fs::remove(it->path(), removeError);
         break;

@@ -24,11 +24,12 @@ struct FileIdentity {
   bool operator==(const FileIdentity&) const = default;
 };
 
-enum class ReadStatus { Ok, Missing, TooLarge, Failed };
+enum class ReadStatus { Ok, Missing, TooLarge, NotRegular, Failed };
 
 // Reads a whole regular file of at most maxBytes. A path that does not exist
-// (or whose folder does not) is Missing; a larger file is TooLarge; any other
-// problem is Failed with the reason in *error.
+// (or whose folder does not) is Missing; a larger file is TooLarge; a FIFO, a
+// device or a folder is NotRegular (found without blocking: nothing waits on
+// a FIFO's writer); any other problem is Failed with the reason in *error.
 ReadStatus ReadWholeFile(const std::string& path, std::size_t maxBytes, std::string* bytes, std::string* error,
                          FileIdentity* identity = nullptr);
 
@@ -52,7 +53,10 @@ bool MoveFileAside(const std::string& path, const std::string& tag, std::string*
 void SetWritePauseForTests(std::chrono::microseconds pause);
 
 // Removes temporaries that an interrupted ReplaceFileAtomically of `path`
-// left behind ("<path>.tmp.*", and those of its backup).
+// left behind ("<path>.tmp.*", and those of its backup). Temporaries are
+// named after the process writing them ("<path>.tmp.<pid>.XXXXXX"); those of
+// a process that is still running are another game's save in progress on the
+// same folder and stay.
 void RemoveStaleTemporaries(const std::string& path, const std::string& backupPath);
 
 }  // namespace engine

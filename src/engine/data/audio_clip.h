@@ -22,7 +22,8 @@ class AudioClip : public Object {
   const char* TypeName() const override { return kTypeName; }
 
   AudioClip() = default;
-  AudioClip(const AudioClip& other) = default;
+  // A copy owns its samples.
+  AudioClip(const AudioClip& other);
 
   // A silent clip in the runtime pool: `lengthSamples` frames of `channels`
   // channels at `frequency` Hz. Bad sizes log an error and give null.
@@ -33,7 +34,7 @@ class AudioClip : public Object {
                                             std::string_view file);
 
   // Sample frames per channel.
-  int samples() const { return channels_ > 0 ? static_cast<int>(data_.size() / static_cast<std::size_t>(channels_)) : 0; }
+  int samples() const { return channels_ > 0 ? static_cast<int>(data_->size() / static_cast<std::size_t>(channels_)) : 0; }
   int channels() const { return channels_; }
   int frequency() const { return frequency_; }
   // Seconds.
@@ -44,7 +45,10 @@ class AudioClip : public Object {
   bool UnloadAudioData() { return true; }
 
   // Interleaved samples, channels() values per frame.
-  const std::vector<float>& data() const { return data_; }
+  const std::vector<float>& data() const { return *data_; }
+  // The same samples, shared: the mixer keeps playing them after the clip is
+  // destroyed, and SetData copies them first while someone else holds them.
+  std::shared_ptr<const std::vector<float>> sharedData() const { return data_; }
   // Copies interleaved samples starting at frame `offsetSamples` into
   // `out`, wrapping around to the start of the clip when `out` is longer
   // than what is left. False (with an error) for an empty clip or an
@@ -57,7 +61,7 @@ class AudioClip : public Object {
  private:
   std::string Describe() const;
 
-  std::vector<float> data_;
+  std::shared_ptr<std::vector<float>> data_ = std::make_shared<std::vector<float>>();
   int channels_ = 0;
   int frequency_ = 0;
 };

@@ -111,6 +111,9 @@ struct FieldInfo {
   const TypeInfo* type = nullptr;
   void* (*access)(const FieldInfo&, void* owner) = nullptr;
   alignas(void*) unsigned char member[2 * sizeof(void*)] = {};
+  // The editor attribute on the field (a picker for a text field), or null.
+  // It changes nothing at run time.
+  const char* attribute = nullptr;
 
   bool isBase() const { return name == nullptr; }
   void* Get(void* owner) const { return access(*this, owner); }
@@ -370,6 +373,14 @@ FieldInfo Field(const char* name, M C::*member) {
   return FieldOf<C>(name, member);
 }
 
+// A field entry carrying an editor attribute: a class with a static
+// `kName` (FIELD_ATTR(SceneSelectorAttribute, scene)).
+template <class Attribute>
+FieldInfo WithAttribute(FieldInfo f) {
+  f.attribute = Attribute::kName;
+  return f;
+}
+
 // The fields of a base class, read and written at the same level.
 template <class Self, class Base>
 FieldInfo BaseFields() {
@@ -437,6 +448,8 @@ void FieldList::ForEach(void* owner, F&& f) const {
 #define ENGINE_FIELD_BASE(Base) ::engine::BaseFields<Self, Base>()
 
 #define FIELD(member) ENGINE_FIELD(member)
+// A field with an editor attribute (a marker class with a static kName).
+#define FIELD_ATTR(Attribute, member) ::engine::WithAttribute<Attribute>(ENGINE_FIELD(member))
 #define FIELD_AS(fileName, member) ENGINE_FIELD_AS(fileName, member)
 #define FIELD_BASE(Base) ENGINE_FIELD_BASE(Base)
 

@@ -54,6 +54,7 @@ FileCheck CheckFile(const std::string& path) {
       check.state = FileState::Missing;
       return check;
     case ReadStatus::TooLarge:
+    case ReadStatus::NotRegular:
       check.state = FileState::Bad;
       check.problem = error;
       return check;

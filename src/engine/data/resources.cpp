@@ -11,6 +11,10 @@
 #include "engine/data/atomic_file.h"
 #include "engine/data/data_asset.h"
 #include "engine/data/json_io.h"
+#include "engine/data/material.h"
+#include "engine/data/mesh.h"
+#include "engine/data/sprite.h"
+#include "engine/data/texture2d.h"
 #include "engine/data/scene_file.h"
 #include "engine/data/text_asset.h"
 #include "engine/data/type_registry.h"
@@ -226,6 +230,15 @@ void Resources::UnloadAsset(Object* asset) {
   if (it == s.cache.end()) return;
   s.cache.erase(it);
   Object::DestroyImmediate(asset);
+}
+
+int Resources::UnloadUnusedAssets() {
+  return World::Get().ReleaseUnreferencedAssets([](const Object* o) {
+    if (HasFlag(o->hideFlags(), HideFlags::DontUnloadUnusedAsset)) return false;
+    // Render textures are targets someone draws into: they go explicitly.
+    return dynamic_cast<const Material*>(o) || dynamic_cast<const Texture2D*>(o) || dynamic_cast<const Mesh*>(o) ||
+           dynamic_cast<const Sprite*>(o);
+  });
 }
 
 bool Resources::Locate(const Object* asset, AssetLocation* out) {

@@ -55,6 +55,11 @@ class Resources {
 
   // Destroys a loaded asset and forgets it; the next Load reads the file again.
   static void UnloadAsset(Object* asset);
+  // Releases the run-time materials, textures, meshes and sprites (copies
+  // made by renderers, textures made in code, ...) that no live object,
+  // bundle or handle references any more; assets marked
+  // HideFlags::DontUnloadUnusedAsset stay. Returns how many went.
+  static int UnloadUnusedAssets();
   // The resource location of a loaded asset (for dumps).
   static bool Locate(const Object* asset, AssetLocation* out);
 

@@ -132,7 +132,8 @@ class Builder {
 
  private:
   static bool IsObjectKey(const std::string& key) {
-    return key == "id" || key == "name" || key == "active" || key == "layer" || key == "tag" || key == "position" ||
+    return key == "id" || key == "name" || key == "active" || key == "layer" || key == "tag" || key == "hideFlags" ||
+           key == "position" ||
            key == "rotation" || key == "scale";
   }
 
@@ -171,6 +172,12 @@ class Builder {
         go->set_tag(it->get<std::string>());
       else
         ctx_.Error(where, "\"tag\" must be a string");
+    }
+    if (auto it = j.find("hideFlags"); it != j.end()) {
+      if (it->is_number_integer() && it->get<long long>() >= 0 && it->get<long long>() <= 63)
+        go->set_hideFlags(static_cast<HideFlags>(it->get<long long>()));
+      else
+        ctx_.Error(where, "\"hideFlags\" must be a whole number from 0 to 63");
     }
     if (buildContents) BuildContents(j, go, where);
     ApplyPose(j, go, where);
@@ -466,6 +473,7 @@ class Writer {
     if (!go.activeSelf()) out["active"] = false;
     if (go.layer() != 0) out["layer"] = go.layer();
     if (go.tag() != "Untagged") out["tag"] = go.tag();
+    if (go.hideFlags() != HideFlags::None) out["hideFlags"] = static_cast<int>(go.hideFlags());
     const Transform* t = go.transform();
     static const TypeInfo* vec3 = TypeOf<Vector3>();
     static const TypeInfo* quat = TypeOf<Quaternion>();

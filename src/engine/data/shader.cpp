@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <type_traits>
 
 #include "engine/core/log.h"
+#include "engine/core/vector_clones.h"
 #include "engine/data/material.h"
 #include "engine/data/texture2d.h"
 
@@ -35,7 +37,30 @@ class BuiltinPass final : public ShaderPass {
     if (spec_.lit) {
       ambient_ = env.ambient;
       lights_ = env.lights;
+      for (const ShaderLight& l : lights_) directionalOnly_ &= l.type == ShaderLightType::Directional;
     }
+  }
+
+  unsigned inputs() const override {
+    unsigned in = 0;
+    if (spec_.textured) in |= FragmentInputs::Uv0;
+    if (spec_.vertexColor) in |= FragmentInputs::Color;
+    if (spec_.lit) {
+      in |= FragmentInputs::WorldNormal;
+      if (!directionalOnly_) in |= FragmentInputs::WorldPosition;
+    }
+    return in;
+  }
+
+  void ShadeSpan(const FragmentSpan& in, ShadedSpan& out) const override {
+    if (spec_.textured) {
+      std::uint32_t texel[FragmentSpan::kMax];
+      SampleTexture(in, texel);
+      Modulate(in, out, spec_.vertexColor, texel);
+    } else {
+      Modulate(in, out, spec_.vertexColor, nullptr);
+    }
+    if (spec_.lit) Light(in, out);
   }
 
   bool Shade(const Fragment& f, Vector4& out) const override {
@@ -56,6 +81,129 @@ class BuiltinPass final : public ShaderPass {
   }
 
  private:
+  CRAFT_VECTOR_CLONES
+  void SampleTexture(const FragmentSpan& in, std::uint32_t* texel) const {
+    float u[FragmentSpan::kMax], v[FragmentSpan::kMax];
+    const int n = in.count;
+    for (int i = 0; i < n; ++i) {
+      u[i] = in.u0[i] * scale_.x + offset_.x;
+      v[i] = in.v0[i] * scale_.y + offset_.y;
+    }
+    // Only the first n coordinates are read (and were written).
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+    sampler_.SampleSpan(u, v, n, texel);
+#pragma GCC diagnostic pop
+  }
+
+  // The material colour times the texels (when given) and the vertex colour.
+  CRAFT_VECTOR_CLONES
+  void Modulate(const FragmentSpan& in, ShadedSpan& out, bool vertexColor, const std::uint32_t* texel) const {
+    const int n = in.count;
+    constexpr float k = 1.0f / 255.0f;
+    for (int i = 0; i < n; ++i) {
+      float r = color_.x, g = color_.y, b = color_.z, a = color_.w;
+      if (texel) {
+        const std::uint32_t t = texel[i];
+        r *= static_cast<float>(t & 255u) * k;
+        g *= static_cast<float>((t >> 8) & 255u) * k;
+        b *= static_cast<float>((t >> 16) & 255u) * k;
+        a *= static_cast<float>(t >> 24) * k;
+      }
+      if (vertexColor) {
+        r *= in.r[i];
+        g *= in.g[i];
+        b *= in.b[i];
+        a *= in.a[i];
+      }
+      out.r[i] = r;
+      out.g[i] = g;
+      out.b[i] = b;
+      out.a[i] = a;
+      out.keep[i] = true;
+    }
+  }
+
+  // Lambert lighting with ambient: directional lights over the whole span
+  // at once, other lights fragment by fragment.
+  CRAFT_VECTOR_CLONES
+  void Light(const FragmentSpan& in, ShadedSpan& out) const {
+    const int n = in.count;
+    float nx[FragmentSpan::kMax], ny[FragmentSpan::kMax], nz[FragmentSpan::kMax];
+    float lr[FragmentSpan::kMax], lg[FragmentSpan::kMax], lb[FragmentSpan::kMax];
+    const float flip = in.frontFacing ? 1.0f : -1.0f;
+    for (int i = 0; i < n; ++i) {
+      const float x = in.nx[i], y = in.ny[i], z = in.nz[i];
+      const float len2 = x * x + y * y + z * z;
+      const float s = len2 > 0.0f ? flip / std::sqrt(len2) : flip;
+      nx[i] = x * s;
+      ny[i] = y * s;
+      nz[i] = z * s;
+      lr[i] = ambient_.x;
+      lg[i] = ambient_.y;
+      lb[i] = ambient_.z;
+    }
+    for (const ShaderLight& l : lights_) {
+      if (l.type == ShaderLightType::Directional) {
+        const float dx = l.direction.x, dy = l.direction.y, dz = l.direction.z;
+        const float cr = l.color.x, cg = l.color.y, cb = l.color.z;
+        for (int i = 0; i < n; ++i) {
+          float d = -(nx[i] * dx + ny[i] * dy + nz[i] * dz);
+          d = d > 0.0f ? d : 0.0f;
+          lr[i] += cr * d;
+          lg[i] += cg * d;
+          lb[i] += cb * d;
+        }
+        continue;
+      }
+      // Point and spot lights: Contribution over the span, one loop per
+      // kind so that each has no branches.
+      const float r2 = l.range * l.range;
+      const float spanCos = l.cosInner - l.cosOuter;
+      auto lights = [&](auto kind) {
+        constexpr int kKind = decltype(kind)::value;  // 0 point, 1 spot with a soft edge, 2 hard edge
+        for (int i = 0; i < n; ++i) {
+          const float tx = l.position.x - in.px[i], ty = l.position.y - in.py[i], tz = l.position.z - in.pz[i];
+          const float d2 = tx * tx + ty * ty + tz * tz;
+          const bool reached = d2 < r2 && d2 > 0.0f;
+          const float inv = 1.0f / std::sqrt(reached ? d2 : 1.0f);
+          const float dx = tx * inv, dy = ty * inv, dz = tz * inv;
+          const float q = d2 / r2;
+          float attenuation = (1.0f - q) / (1.0f + 25.0f * q);
+          if constexpr (kKind != 0) {
+            const float cosAngle = -(dx * l.direction.x + dy * l.direction.y + dz * l.direction.z);
+            float t;
+            if constexpr (kKind == 1) {
+              t = (cosAngle - l.cosOuter) / spanCos;
+              t = t > 0.0f ? t : 0.0f;
+              t = t < 1.0f ? t : 1.0f;
+            } else {
+              t = cosAngle >= l.cosOuter ? 1.0f : 0.0f;
+            }
+            attenuation *= t * t * (3.0f - 2.0f * t);
+          }
+          float d = nx[i] * dx + ny[i] * dy + nz[i] * dz;
+          d = d > 0.0f ? d : 0.0f;
+          const float k = reached ? attenuation * d : 0.0f;
+          lr[i] += l.color.x * k;
+          lg[i] += l.color.y * k;
+          lb[i] += l.color.z * k;
+        }
+      };
+      if (l.type != ShaderLightType::Spot)
+        lights(std::integral_constant<int, 0>());
+      else if (spanCos > 0.0f)
+        lights(std::integral_constant<int, 1>());
+      else
+        lights(std::integral_constant<int, 2>());
+    }
+    for (int i = 0; i < n; ++i) {
+      out.r[i] *= lr[i];
+      out.g[i] *= lg[i];
+      out.b[i] *= lb[i];
+    }
+  }
+
   static Vector3 Contribution(const ShaderLight& l, const Vector3& n, const Vector3& p) {
     if (l.type == ShaderLightType::Directional) return l.color * std::max(0.0f, -glm::dot(n, l.direction));
     Vector3 toLight = l.position - p;
@@ -81,6 +229,7 @@ class BuiltinPass final : public ShaderPass {
   Vector2 offset_{0.0f};
   Vector3 ambient_{0.0f};
   std::vector<ShaderLight> lights_;
+  bool directionalOnly_ = true;
 };
 
 class BuiltinShader final : public Shader {
@@ -158,6 +307,56 @@ Registry& TheRegistry() {
 }  // namespace
 
 ShaderPass::~ShaderPass() = default;
+
+void ShaderPass::ShadeSpan(const FragmentSpan& in, ShadedSpan& out) const {
+  for (int i = 0; i < in.count; ++i) {
+    Vector4 c;
+    out.keep[i] = Shade(in.Get(i), c);
+    out.r[i] = c.x;
+    out.g[i] = c.y;
+    out.b[i] = c.z;
+    out.a[i] = c.w;
+  }
+}
+
+Fragment FragmentSpan::Get(int i) const {
+  Fragment f;
+  f.worldPosition = Vector3(px[i], py[i], pz[i]);
+  f.worldNormal = Vector3(nx[i], ny[i], nz[i]);
+  f.uv0 = Vector2(u0[i], v0[i]);
+  f.uv1 = Vector2(u1[i], v1[i]);
+  f.color = Vector4(r[i], g[i], b[i], a[i]);
+  f.frontFacing = frontFacing;
+  return f;
+}
+
+void FragmentSpan::FillDefaults(unsigned inputs) {
+  auto fill = [&](float* p, float value) { std::fill(p, p + kMax, value); };
+  if (!(inputs & FragmentInputs::WorldPosition)) {
+    fill(px, 0.0f);
+    fill(py, 0.0f);
+    fill(pz, 0.0f);
+  }
+  if (!(inputs & FragmentInputs::WorldNormal)) {
+    fill(nx, 0.0f);
+    fill(ny, 0.0f);
+    fill(nz, 0.0f);
+  }
+  if (!(inputs & FragmentInputs::Uv0)) {
+    fill(u0, 0.0f);
+    fill(v0, 0.0f);
+  }
+  if (!(inputs & FragmentInputs::Uv1)) {
+    fill(u1, 0.0f);
+    fill(v1, 0.0f);
+  }
+  if (!(inputs & FragmentInputs::Color)) {
+    fill(r, 1.0f);
+    fill(g, 1.0f);
+    fill(b, 1.0f);
+    fill(a, 1.0f);
+  }
+}
 
 Shader::Shader(std::string name, int renderQueue, RenderState baseState, std::vector<ShaderProperty> properties)
     : Object(std::move(name)), renderQueue_(renderQueue), baseState_(baseState), properties_(std::move(properties)) {}

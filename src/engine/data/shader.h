@@ -85,13 +85,58 @@ struct Fragment {
   bool frontFacing = true;
 };
 
-// A shader bound to one material and one lighting for one draw. Shade is
-// called from several threads at once, so it must not change anything.
+// The fragment values a pass reads (a bit set). The rasterizer interpolates
+// only these; the others keep the defaults of Fragment.
+namespace FragmentInputs {
+inline constexpr unsigned WorldPosition = 1u;
+inline constexpr unsigned WorldNormal = 2u;
+inline constexpr unsigned Uv0 = 4u;
+inline constexpr unsigned Uv1 = 8u;
+inline constexpr unsigned Color = 16u;
+inline constexpr unsigned All = 31u;
+}  // namespace FragmentInputs
+
+// Up to kMax fragments of one triangle (from one or more of its rows, so not
+// necessarily neighbours), as arrays: the values a pass declared it reads are
+// filled, the others hold Fragment's defaults.
+struct FragmentSpan {
+  static constexpr int kMax = 64;
+  int count = 0;
+  bool frontFacing = true;
+  float px[kMax], py[kMax], pz[kMax];  // world position
+  float nx[kMax], ny[kMax], nz[kMax];  // world normal, not normalised
+  float u0[kMax], v0[kMax];
+  float u1[kMax], v1[kMax];
+  float r[kMax], g[kMax], b[kMax], a[kMax];  // vertex colour
+
+  // Fragment i as Shade takes it.
+  Fragment Get(int i) const;
+  // Fills the values `inputs` leaves out with Fragment's defaults.
+  void FillDefaults(unsigned inputs);
+};
+
+// The colours of a span before blending; keep false discards a fragment.
+struct ShadedSpan {
+  float r[FragmentSpan::kMax], g[FragmentSpan::kMax], b[FragmentSpan::kMax], a[FragmentSpan::kMax];
+  bool keep[FragmentSpan::kMax];
+};
+
+// A shader bound to one material and one lighting for one draw. Shade and
+// ShadeSpan are called from several threads at once, so they must not
+// change anything.
+//
+// A pass needs only Shade. A pass may also, to run faster, declare the
+// values it reads (inputs) and shade whole spans (ShadeSpan); the default
+// ShadeSpan calls Shade for each fragment.
 class ShaderPass {
  public:
   virtual ~ShaderPass();
   // The fragment's colour before blending (0..1 channels); false discards it.
   virtual bool Shade(const Fragment& fragment, Vector4& out) const = 0;
+  // What Shade and ShadeSpan read (FragmentInputs bits); by default all.
+  virtual unsigned inputs() const { return FragmentInputs::All; }
+  // Shades in.count fragments into out (the same as Shade on each).
+  virtual void ShadeSpan(const FragmentSpan& in, ShadedSpan& out) const;
 };
 
 enum class ShaderPropertyType { Color, Vector, Float, Texture };

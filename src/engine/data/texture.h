@@ -36,6 +36,10 @@ struct TextureSampler {
   Vector4 Sample(float u, float v) const;
   Vector4 SampleBilinear(float u, float v) const;
   Vector4 SampleNearest(float u, float v) const;
+  // Samples n coordinates at once, filtered as Sample does but with integer
+  // weights (1/256 steps) on the packed texels, into 0..255 channels
+  // (opaque white when invalid).
+  void SampleSpan(const float* u, const float* v, int n, std::uint32_t* rgba) const;
 };
 
 // Maps an integer coordinate into [0, size) by the wrap mode.

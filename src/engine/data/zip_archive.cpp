@@ -154,6 +154,30 @@ std::unique_ptr<ZipArchive> ZipArchive::Finish(std::unique_ptr<ZipArchive> archi
 bool ZipArchive::Contains(std::string_view entry) const { return index_.count(std::string(entry)) != 0; }
 
 std::optional<std::vector<uint8_t>> ZipArchive::Read(std::string_view entry) const {
+  return ReadUpTo(entry, maxEntrySize_, {}, 0);
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::Read(std::string_view entry, uint64_t limit,
+                                                     std::string_view why) const {
+  return ReadUpTo(entry, std::min(limit, maxEntrySize_), limit < maxEntrySize_ ? why : std::string_view{}, 0);
+}
+
+std::optional<std::vector<uint8_t>> ZipArchive::ReadPrefix(std::string_view entry, std::size_t bytes) const {
+  return ReadUpTo(entry, maxEntrySize_, {}, bytes == 0 ? 1 : bytes);
+}
+
+std::optional<uint64_t> ZipArchive::DeclaredSize(std::string_view entry) const {
+  const auto it = index_.find(std::string(entry));
+  if (it == index_.end()) return std::nullopt;
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(zip_, it->second, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0) return std::nullopt;
+  return stat.size;
+}
+
+// Reads the entry whole (prefix 0), or only its first `prefix` bytes.
+std::optional<std::vector<uint8_t>> ZipArchive::ReadUpTo(std::string_view entry, uint64_t limit,
+                                                         std::string_view why, std::size_t prefix) const {
   const auto it = index_.find(std::string(entry));
   if (it == index_.end()) {
     LogZipError(name_, "no entry " + Quoted(entry));
@@ -166,9 +190,10 @@ std::optional<std::vector<uint8_t>> ZipArchive::Read(std::string_view entry) con
     LogZipError(name_, "entry " + Quoted(entry) + ": cannot read its size (" + zip_strerror(zip_) + ")");
     return std::nullopt;
   }
-  if (stat.size > maxEntrySize_) {
+  if (stat.size > limit) {
     LogZipError(name_, "entry " + Quoted(entry) + " declares " + std::to_string(stat.size) +
-                           " bytes, more than the limit of " + std::to_string(maxEntrySize_));
+                           " bytes, more than the limit of " + std::to_string(limit) +
+                           (why.empty() ? std::string() : " (" + std::string(why) + ")"));
     return std::nullopt;
   }
   zip_file_t* file = zip_fopen_index(zip_, index, 0);
@@ -176,12 +201,15 @@ std::optional<std::vector<uint8_t>> ZipArchive::Read(std::string_view entry) con
     LogZipError(name_, "entry " + Quoted(entry) + ": cannot open (" + zip_strerror(zip_) + ")");
     return std::nullopt;
   }
+  const uint64_t wanted = prefix > 0 ? std::min<uint64_t>(prefix, stat.size) : stat.size;
   std::vector<uint8_t> data;
-  data.reserve(static_cast<size_t>(std::min<uint64_t>(stat.size, uint64_t{16} << 20)));
+  data.reserve(static_cast<size_t>(std::min<uint64_t>(wanted, uint64_t{16} << 20)));
   std::string problem;
   uint8_t chunk[64 * 1024];
   for (;;) {
-    const zip_int64_t n = zip_fread(file, chunk, sizeof chunk);
+    const uint64_t room = prefix > 0 ? wanted - data.size() : sizeof chunk;
+    if (prefix > 0 && room == 0) break;
+    const zip_int64_t n = zip_fread(file, chunk, std::min<uint64_t>(room, sizeof chunk));
     if (n < 0) {
       problem = std::string("damaged data (") + zip_file_strerror(file) + ")";
       break;
@@ -194,7 +222,7 @@ std::optional<std::vector<uint8_t>> ZipArchive::Read(std::string_view entry) con
     data.insert(data.end(), chunk, chunk + n);
   }
   zip_fclose(file);
-  if (problem.empty() && data.size() != stat.size)
+  if (problem.empty() && data.size() != wanted)
     problem = "holds " + std::to_string(data.size()) + " bytes, not the " + std::to_string(stat.size) + " it declares";
   if (!problem.empty()) {
     LogZipError(name_, "entry " + Quoted(entry) + ": " + problem);

@@ -39,6 +39,14 @@ class ZipArchive {
   // the entry (missing, too large, damaged, encrypted). The declared size is
   // checked against the cap first and against the bytes actually inflated.
   std::optional<std::vector<uint8_t>> Read(std::string_view entry) const;
+  // The same, refusing an entry that declares more than `limit` bytes (what
+  // the asset's own header allows) before inflating anything.
+  std::optional<std::vector<uint8_t>> Read(std::string_view entry, uint64_t limit, std::string_view why) const;
+  // At most the first `bytes` bytes of the entry (fewer when it is shorter),
+  // inflating no more than that; nullopt with a logged error when unreadable.
+  std::optional<std::vector<uint8_t>> ReadPrefix(std::string_view entry, std::size_t bytes) const;
+  // The size the entry declares; nullopt when it is missing or unreadable.
+  std::optional<uint64_t> DeclaredSize(std::string_view entry) const;
 
   uint64_t maxEntrySize() const { return maxEntrySize_; }
   void setMaxEntrySize(uint64_t bytes) { maxEntrySize_ = bytes; }
@@ -46,6 +54,8 @@ class ZipArchive {
  private:
   ZipArchive() = default;
   static std::unique_ptr<ZipArchive> Finish(std::unique_ptr<ZipArchive> archive);
+  std::optional<std::vector<uint8_t>> ReadUpTo(std::string_view entry, uint64_t limit, std::string_view why,
+                                               std::size_t prefix) const;
 
   std::string name_;
   std::vector<uint8_t> memory_;  // the bytes an in-memory archive reads from

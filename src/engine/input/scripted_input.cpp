@@ -185,6 +185,8 @@ ScriptedInput::ScriptedInput(std::string sourceName, std::vector<Entry> entries)
     : sourceName_(std::move(sourceName)), entries_(std::move(entries)) {}
 
 std::shared_ptr<ScriptedInput> ScriptedInput::Parse(std::string_view text, std::string_view sourceName) {
+  // A byte-order mark some editors write first is no part of the script.
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   std::vector<Entry> entries;
   int lineNumber = 0;
   double previous = 0.0;

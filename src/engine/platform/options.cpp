@@ -1,7 +1,10 @@
 #include "engine/platform/options.h"
 
 #include <charconv>
+#include <climits>
 #include <cmath>
+
+#include "engine/render/screen.h"
 
 namespace engine {
 namespace {
@@ -18,12 +21,26 @@ bool ParseDouble(const std::string& text, double& out) {
   return ec == std::errc() && ptr == end && std::isfinite(out);
 }
 
+// "WxH", 1 to 16384 a side.
+bool ParseSize(const std::string& text, int& w, int& h) {
+  std::size_t x = text.find('x');
+  return x != std::string::npos && ParseInt(text.substr(0, x), w) && ParseInt(text.substr(x + 1), h) && w >= 1 &&
+         h >= 1 && w <= 16384 && h <= 16384;
+}
+
 }  // namespace
+
+std::optional<int> LastFrame(const RunOptions& options) {
+  if (options.frames) return *options.frames;
+  if (options.seconds) return static_cast<int>(std::ceil(*options.seconds / kHeadlessFrameSeconds - 1e-9));
+  return std::nullopt;
+}
 
 std::string RunOptionsUsage() {
   return "usage: craft [--headless] [--frames N | --seconds S] [--data DIR] [--persistent DIR]\n"
          "             [--input SCRIPT] [--screen WxH] [--screenshot FRAME:FILE.png]...\n"
-         "             [--log-level info|warning|error]\n";
+         "             [--window WxH] [--audio-out FILE.wav] [--log-level info|warning|error]\n"
+         "             [--render-every-frame]\n";
 }
 
 ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& out) {
@@ -51,6 +68,8 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     };
     if (arg == "--headless") {
       out.headless = true;
+    } else if (arg == "--render-every-frame") {
+      out.renderEveryFrame = true;
     } else if (arg == "--help" || arg == "-h") {
       out.help = true;
     } else if (arg == "--frames") {
@@ -64,6 +83,10 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
       double s = 0;
       if (!needValue(v)) return fail("--seconds needs a number of seconds");
       if (!ParseDouble(v, s) || s < 0) return fail("--seconds: '" + v + "' is not a number of 0 or more");
+      // The run counts frames in an int, as --frames does.
+      if (std::ceil(s / kHeadlessFrameSeconds - 1e-9) > static_cast<double>(INT_MAX))
+        return fail("--seconds: '" + v + "' is too long: at most " +
+                    std::to_string(static_cast<long long>(INT_MAX * kHeadlessFrameSeconds)) + " seconds");
       out.seconds = s;
     } else if (arg == "--data") {
       if (!needValue(out.dataDir) || out.dataDir.empty()) return fail("--data needs a folder");
@@ -74,13 +97,21 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     } else if (arg == "--screen") {
       std::string v;
       if (!needValue(v)) return fail("--screen needs a size such as 1125x2436");
-      std::size_t x = v.find('x');
       int w = 0, h = 0;
-      if (x == std::string::npos || !ParseInt(v.substr(0, x), w) || !ParseInt(v.substr(x + 1), h) || w < 1 ||
-          h < 1 || w > 16384 || h > 16384)
-        return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side)");
+      if (!ParseSize(v, w, h) || !Screen::IsUsableSize(w, h))
+        return fail("--screen: '" + v + "' is not a size such as 1125x2436 (1 to 16384 a side, at most 67108864 pixels)");
       out.screenWidth = w;
       out.screenHeight = h;
+    } else if (arg == "--window") {
+      std::string v;
+      if (!needValue(v)) return fail("--window needs a size such as 450x975");
+      int w = 0, h = 0;
+      if (!ParseSize(v, w, h))
+        return fail("--window: '" + v + "' is not a size such as 450x975 (1 to 16384 a side)");
+      out.windowWidth = w;
+      out.windowHeight = h;
+    } else if (arg == "--audio-out") {
+      if (!needValue(out.audioOut) || out.audioOut.empty()) return fail("--audio-out needs a WAV file");
     } else if (arg == "--screenshot") {
       std::string v;
       if (!needValue(v)) return fail("--screenshot needs FRAME:FILE.png");
@@ -106,6 +137,11 @@ ParseResult ParseRunOptions(const std::vector<std::string>& args, RunOptions& ou
     }
   }
   if (out.frames && out.seconds) return fail("--frames and --seconds can't be given together");
+  if (const std::optional<int> last = LastFrame(out))
+    for (const RunOptions::Screenshot& shot : out.screenshots)
+      if (shot.frame > *last)
+        return fail("--screenshot: frame " + std::to_string(shot.frame) + " (" + shot.path +
+                    ") comes after the run's last frame, " + std::to_string(*last));
   return {};
 }
 

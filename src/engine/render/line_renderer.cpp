@@ -60,21 +60,13 @@ bool LineRenderer::GetRenderGeometry(RenderGeometry& out) {
     Matrix4x4 m = transform()->localToWorldMatrix();
     for (Vector3& p : world) p = Mat4::MultiplyPoint3x4(m, p);
   }
-  data_ = MeshData();
   Camera* cam = FacingCamera();
   RibbonStyle style;
   style.viewer = cam ? cam->transform()->position() : world.front() - Vector3(0.0f, 0.0f, 10.0f);
   style.loop = loop;
   style.width = [&](float t) { return widthCurve.Evaluate(t) * widthMultiplier; };
   style.color = [&](float t) { return colorGradient.Evaluate(t); };
-  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  AppendRibbon(world, style, data_, 0, lo, hi);
-  if (data_.positions.empty()) return false;
-  bounds_ = Bounds((lo + hi) * 0.5f, hi - lo);
-  out.mesh = &data_;
-  out.localToWorld = Mat4::Identity();
-  out.worldBounds = bounds_;
-  return true;
+  return RibbonGeometry(world, style, data_, bounds_, out);
 }
 
 }  // namespace engine

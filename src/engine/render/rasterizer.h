@@ -3,10 +3,17 @@
 // (and a guard band around the viewport), then snapped to 1/256 pixel and
 // filled with exact integer edge tests (top-left rule, so shared edges are
 // drawn once), with perspective-correct attributes, depth test and write,
-// back-face culling, alpha cut-off and blending per draw. Triangles are drawn
-// in the order they were added; the viewport is cut into bands of rows that
-// the render threads fill independently, so the output does not depend on
-// the number of threads.
+// back-face culling, alpha cut-off and blending per draw.
+//
+// Finish does the work on the render threads in two steps. Set-up: the
+// queued triangles are cut into jobs of a fixed size in submission order;
+// each job sets its triangles up into compact records (edges, depth, 1/w
+// and attribute planes, only the attributes the draw's shader reads) and
+// bins them into the 64 x 64 tiles they touch. Drawing: each tile is
+// cleared if asked, then walks the jobs' bins in order; each triangle's row
+// runs are depth tested, and the fragments that pass are gathered into
+// spans and shaded by the pass's ShadeSpan. The split depends only on what
+// was queued, so the output does not depend on the number of threads.
 #pragma once
 
 #include <cstdint>
@@ -96,9 +103,6 @@ struct RasterStats {
 
 class Rasterizer {
  public:
-  // Rows per band: the unit of work of the threads.
-  static constexpr int kBandRows = 16;
-
   Rasterizer();
   ~Rasterizer();
   Rasterizer(const Rasterizer&) = delete;

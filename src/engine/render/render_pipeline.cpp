@@ -25,6 +25,10 @@ struct PipelineState {
   Event<> afterCameras;
   std::vector<std::unique_ptr<Rasterizer>> rasterizers;
   int rasterizersInUse = 0;
+  bool drawEveryFrame = true;
+  bool drawRequested = false;  // the next frame's screen is read
+  int screenStamp = 0;         // the frame the screen was last drawn for
+  bool drawingOnRead = false;
 };
 
 // Kept for the whole run (the screen outlives every world).
@@ -35,7 +39,7 @@ PipelineState& State() {
 
 const Texture* ReadSource() {
   if (RenderTexture* active = RenderTexture::active()) return active;
-  return RenderPipeline::screen();
+  return RenderPipeline::screenForReading();
 }
 
 // What every camera of a frame shares: the renderers with their geometry and
@@ -131,8 +135,11 @@ bool DrawBefore(const DrawItem& a, const DrawItem& b) {
   return a.order < b.order;
 }
 
-void RenderCameraWith(Camera* camera, FrameScene& scene) {
+// `drawScreen` false: a camera that draws on the screen only marks what it
+// sees (render textures are always drawn).
+void RenderCameraWith(Camera* camera, FrameScene& scene, bool drawScreen = true) {
   if (!camera || camera->destroyed() || !camera->CheckProjectionForRender()) return;
+  const bool toScreen = !camera->targetTexture();
   RenderTexture* target = camera->targetTexture() ? camera->targetTexture() : RenderPipeline::screen();
   if (!target || !target->Create()) return;
   Rect pr = camera->pixelRect();
@@ -140,7 +147,7 @@ void RenderCameraWith(Camera* camera, FrameScene& scene) {
                      static_cast<int>(pr.y + pr.height)};
   if (viewport.empty()) return;
 
-  Camera::onPreRender().Raise(camera);
+  if (!toScreen || drawScreen) Camera::onPreRender().Raise(camera);
   const Matrix4x4 viewProjection = camera->viewProjectionMatrix();
   const FrustumPlanes frustum(viewProjection);
   Transform* ct = camera->transform();
@@ -181,6 +188,7 @@ void RenderCameraWith(Camera* camera, FrameScene& scene) {
       items.push_back(item);
     }
   }
+  if (toScreen && !drawScreen) return;
   std::sort(items.begin(), items.end(), DrawBefore);
 
   RenderPipeline::Pass pass(target, viewport, viewProjection);
@@ -258,21 +266,81 @@ int RenderPipeline::frameStamp() { return State().stamp; }
 
 Event<>& RenderPipeline::onAfterCameras() { return State().afterCameras; }
 
-void RenderPipeline::RenderFrame() {
+namespace {
+
+// Whether `camera` clears all of the screen's colour and depth.
+bool ClearsWholeScreen(Camera* camera, const RenderTexture* screen) {
+  if (camera->targetTexture() || !camera->HasValidProjection()) return false;
+  const CameraClearFlags flags = camera->clearFlags();
+  if (flags != CameraClearFlags::SolidColor && flags != CameraClearFlags::Skybox) return false;
+  Rect r = camera->pixelRect();
+  return r.x <= 0.0f && r.y <= 0.0f && r.x + r.width >= static_cast<float>(screen->width()) &&
+         r.y + r.height >= static_cast<float>(screen->height());
+}
+
+// The screen's part of a frame. What a camera that clears the whole screen
+// wipes is not drawn: the frame's own clear (black) and the screen cameras
+// before it, which only mark what they see. Then the cameras (all of them
+// when `everything`, else only those that draw on the screen), then the
+// overlays.
+void DrawFrame(bool drawScreen, bool everything) {
   PipelineState& s = State();
-  ++s.stamp;
-  RenderTexture* scr = screen();
-  {
-    Pass clear(scr, PixelRect{0, 0, scr->width(), scr->height()}, Mat4::Identity());
+  RenderTexture* scr = RenderPipeline::screen();
+  std::vector<Camera*> cameras = Camera::allCameras();
+  std::size_t firstShown = 0;  // the first screen camera whose picture shows
+  bool cleared = false;
+  for (std::size_t i = 0; i < cameras.size(); ++i)
+    if (ClearsWholeScreen(cameras[i], scr)) {
+      firstShown = i;
+      cleared = true;
+    }
+  if (drawScreen && !cleared) {
+    RenderPipeline::Pass clear(scr, PixelRect{0, 0, scr->width(), scr->height()}, Mat4::Identity());
     if (clear.ok()) {
       clear.rasterizer().ClearColor(Color32(0, 0, 0, 255));
       clear.rasterizer().ClearDepth();
       clear.Finish();
     }
   }
+  if (drawScreen) s.screenStamp = s.stamp;
   FrameScene scene = CollectScene();
-  for (Camera* camera : Camera::allCameras()) RenderCameraWith(camera, scene);
+  for (std::size_t i = 0; i < cameras.size(); ++i) {
+    Camera* camera = cameras[i];
+    if (everything || !camera->targetTexture()) RenderCameraWith(camera, scene, drawScreen && i >= firstShown);
+  }
   s.afterCameras.Raise();
+}
+
+}  // namespace
+
+void RenderPipeline::RenderFrame() {
+  PipelineState& s = State();
+  ++s.stamp;
+  const bool drawScreen = s.drawEveryFrame || s.drawRequested;
+  s.drawRequested = false;
+  DrawFrame(drawScreen, true);
+}
+
+void RenderPipeline::set_drawScreenEveryFrame(bool every) { State().drawEveryFrame = every; }
+
+bool RenderPipeline::drawScreenEveryFrame() { return State().drawEveryFrame; }
+
+void RenderPipeline::DrawScreenNextFrame() { State().drawRequested = true; }
+
+bool RenderPipeline::screenDrawnThisFrame() {
+  PipelineState& s = State();
+  return s.screenStamp == s.stamp || s.drawingOnRead;
+}
+
+RenderTexture* RenderPipeline::screenForReading() {
+  PipelineState& s = State();
+  if (s.screenStamp != s.stamp && !s.drawingOnRead && s.rasterizersInUse == 0) {
+    // The last frame left the screen undrawn: draw it now, as it stands.
+    s.drawingOnRead = true;
+    DrawFrame(true, false);
+    s.drawingOnRead = false;
+  }
+  return screen();
 }
 
 void RenderPipeline::RenderCamera(Camera* camera) {

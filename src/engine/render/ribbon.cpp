@@ -1,8 +1,10 @@
 #include "engine/render/ribbon.h"
 
 #include <cmath>
+#include <limits>
 
 #include "engine/render/camera.h"
+#include "engine/render/renderer.h"
 
 namespace engine {
 
@@ -51,6 +53,19 @@ void AppendRibbon(const std::vector<Vector3>& points, const RibbonStyle& style, 
       tris.insert(tris.end(), {a, a + 2, a + 3, a, a + 3, a + 1});
     }
   }
+}
+
+bool RibbonGeometry(const std::vector<Vector3>& points, const RibbonStyle& style, MeshData& mesh, Bounds& bounds,
+                    RenderGeometry& out) {
+  mesh = MeshData();
+  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+  AppendRibbon(points, style, mesh, 0, lo, hi);
+  if (mesh.positions.empty()) return false;
+  bounds = Bounds((lo + hi) * 0.5f, hi - lo);
+  out.mesh = &mesh;
+  out.localToWorld = Mat4::Identity();
+  out.worldBounds = bounds;
+  return true;
 }
 
 }  // namespace engine

@@ -13,7 +13,9 @@
 
 namespace engine {
 
+class Bounds;
 class Camera;
+struct RenderGeometry;
 
 // The camera that ribbons and billboards turn to: the main camera, else the
 // first one drawn; null when there is none.
@@ -32,5 +34,11 @@ struct RibbonStyle {
 // than two points add nothing. Grows `lo`/`hi` around what it adds.
 void AppendRibbon(const std::vector<Vector3>& points, const RibbonStyle& style, MeshData& mesh, std::size_t subMesh,
                   Vector3& lo, Vector3& hi);
+
+// A renderer's whole geometry as the one ribbon over `points`: `mesh` and
+// `bounds` (the renderer's own, which `out` points at) are rebuilt, and `out`
+// gets them in world space. False when there is nothing to draw.
+bool RibbonGeometry(const std::vector<Vector3>& points, const RibbonStyle& style, MeshData& mesh, Bounds& bounds,
+                    RenderGeometry& out);
 
 }  // namespace engine

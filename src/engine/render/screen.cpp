@@ -29,9 +29,13 @@ int Screen::width() { return State().width; }
 int Screen::height() { return State().height; }
 bool Screen::fullScreen() { return State().fullScreen; }
 
+bool Screen::IsUsableSize(int width, int height) {
+  return width >= 1 && height >= 1 && width <= 16384 && height <= 16384 &&
+         static_cast<std::int64_t>(width) * height <= (std::int64_t{1} << 26);
+}
+
 bool Screen::SetResolution(int width, int height, bool fullScreen) {
-  if (width < 1 || height < 1 || width > 16384 || height > 16384 ||
-      static_cast<std::int64_t>(width) * height > (std::int64_t{1} << 26)) {
+  if (!IsUsableSize(width, height)) {
     Debug::LogError("Screen.SetResolution: " + std::to_string(width) + "x" + std::to_string(height) +
                     " is not a usable screen size");
     return false;

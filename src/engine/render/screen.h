@@ -16,6 +16,8 @@ class Screen {
   static int height();
   // A size below 1 or above 16384 a side (or 64 Mpixels) is refused with an error.
   static bool SetResolution(int width, int height, bool fullScreen = true);
+  // The limits SetResolution applies (the command line checks the same).
+  static bool IsUsableSize(int width, int height);
   // Dots per inch (default 460, a phone's); 0 means unknown.
   static float dpi();
   static void set_dpi(float dpi);

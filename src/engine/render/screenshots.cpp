@@ -11,7 +11,7 @@
 namespace engine {
 
 std::vector<std::uint8_t> Screenshots::EncodeScreenPNG() {
-  RenderTexture* screen = RenderPipeline::screen();
+  RenderTexture* screen = RenderPipeline::screenForReading();
   std::span<const Color32> texels = screen->texels();
   if (texels.empty()) {
     Debug::LogError("Screenshot: the screen buffer holds no pixels");

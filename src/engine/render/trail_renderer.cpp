@@ -67,7 +67,6 @@ bool TrailRenderer::GetRenderGeometry(RenderGeometry& out) {
   if (emitting && glm::length(here - points_.front().position) > 1e-6f) line.push_back(here);
   for (const Point& p : points_) line.push_back(p.position);
   if (line.size() < 2) return false;
-  data_ = MeshData();
   Camera* cam = FacingCamera();
   RibbonStyle style;
   style.viewer = cam ? cam->transform()->position() : here - Vector3(0.0f, 0.0f, 10.0f);
@@ -87,14 +86,7 @@ bool TrailRenderer::GetRenderGeometry(RenderGeometry& out) {
   };
   style.width = [&](float t) { return widthCurve.Evaluate(ageAt(t)) * widthMultiplier; };
   style.color = [&](float t) { return colorGradient.Evaluate(ageAt(t)); };
-  Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-  AppendRibbon(line, style, data_, 0, lo, hi);
-  if (data_.positions.empty()) return false;
-  bounds_ = Bounds((lo + hi) * 0.5f, hi - lo);
-  out.mesh = &data_;
-  out.localToWorld = Mat4::Identity();
-  out.worldBounds = bounds_;
-  return true;
+  return RibbonGeometry(line, style, data_, bounds_, out);
 }
 
 }  // namespace engine

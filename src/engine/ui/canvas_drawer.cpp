@@ -41,6 +41,7 @@ int CanvasDrawer::Draw(const UISystem::SortingCanvas& sc, Color32* pixels, int w
   Transform* top = canvas->transform();
   root.alpha = top->parent() ? CanvasGroup::EffectiveAlpha(top->parent()) : 1.0f;
   Walk(top, root);
+  raster_.Flush();
   return drawn_;
 }
 

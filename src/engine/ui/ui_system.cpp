@@ -179,6 +179,8 @@ void UISystem::DrawCanvasesFor(Camera* camera) {
     s.graphicsDrawn = 0;
     UpdateCanvases();
   }
+  // Canvases stay up to date on frames that leave the screen undrawn.
+  if (!RenderPipeline::screenDrawnThisFrame() && (!camera || !camera->targetTexture())) return;
   if (camera) {
     RenderTexture* target = camera->targetTexture();
     for (const SortingCanvas& sc : s.sorting) {

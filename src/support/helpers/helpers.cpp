@@ -12,6 +12,8 @@ std::array<engine::Vector3, 4> Helpers::tempCorners;
 
 bool Helpers::isNonSceneObject(const engine::GameObject* go) {
   if (!go) return true;
+  const engine::HideFlags flags = go->hideFlags();
+  if (flags == engine::HideFlags::NotEditable || flags == engine::HideFlags::HideAndDontSave) return true;
   const engine::Scene* scene = go->scene();
   return !scene || scene->name().empty();
 }

@@ -116,9 +116,10 @@ bool TextLocale::LoadLanguageData(std::string_view text, std::string_view langua
   }
   if (languageColumn < 0) {
     if (!useDefaultLanguageIfNotFound) return false;
-    engine::Debug::LogWarning("DESIGN> Langage not found: " + wanted + ", using default (" + SourceName(source) + ")");
+    engine::Debug::LogWarning("DESIGN> Langage not found: " + wanted + ", using default");
+    engine::Debug::Log("Text table: " + SourceName(source));
     if (englishColumn < 0) {
-      engine::Debug::LogError("DESIGN> Default language not found (" + SourceName(source) + ")");
+      engine::Debug::LogError("DESIGN> Default language not found");
       return false;
     }
     languageColumn = englishColumn;

@@ -72,7 +72,8 @@ std::optional<std::string> TextManager::GetText(std::string_view localeName, std
 
   auto table = localeTable.find(std::string_view(tableName));
   if (table == localeTable.end()) {
-    engine::Debug::LogError("DESIGN> Couldn't find text with key: " + key + " (no table " + tableName + ")");
+    engine::Debug::LogError("DESIGN> Couldn't find text with key: " + key);
+    engine::Debug::Log("Text table not loaded: " + tableName);
     if (returnNullOnError) return std::nullopt;
     return Fallback(tableName, key);
   }
@@ -120,8 +121,8 @@ std::string TextManager::T(std::string_view keyOrTranslatedText, std::string_vie
   if (auto direct = DirectText(keyOrTranslatedText, &t)) return *direct;
   if (!loggedMissingManager) {
     loggedMissingManager = true;
-    engine::Debug::LogError("DESIGN> TextManager not initialized: texts show as <table/key> (first: " +
-                            LowerInvariant(t) + ")");
+    engine::Debug::LogError("DESIGN> TextManager not initialized");
+    engine::Debug::Log("Texts show as <table/key> until a text manager exists; first: " + LowerInvariant(t));
   }
   return Fallback(LowerInvariant(TrimWhiteSpace(locale)), LowerInvariant(t));
 }

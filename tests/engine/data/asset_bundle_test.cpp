@@ -225,6 +225,44 @@ TEST_F(Bundles, DamagedFilesAreOneErrorEachAndTheRestLoads) {
       << CapturedText();
 }
 
+// An entry's first bytes are checked before the rest is inflated: a file of
+// another kind, or one far larger than its own header allows (a small entry
+// that inflates to tens of megabytes), is refused without reading it all.
+TEST_F(Bundles, EntriesAreCheckedByTheirHeaderBeforeTheyAreInflated) {
+  auto be32 = [](std::vector<std::uint8_t>& out, std::uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+  };
+  std::vector<std::uint8_t> bomb = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  be32(bomb, 13);
+  bomb.insert(bomb.end(), {'I', 'H', 'D', 'R'});
+  be32(bomb, 64);
+  be32(bomb, 64);
+  bomb.resize(bomb.size() + (40u << 20), 0);  // deflates to a few tens of kilobytes
+  std::vector<std::uint8_t> wavBomb = {'R', 'I', 'F', 'F', 36, 0, 0, 0, 'W', 'A', 'V', 'E'};
+  wavBomb.resize(wavBomb.size() + (20u << 20), 0);
+  const std::vector<std::uint8_t> png = TestBundleEntry("textures/checker.png");
+  const std::string path = WriteBundle("headers", {{"textures/bomb.png", bomb},
+                                                   {"textures/fake.png", Text("hello, not a picture")},
+                                                   {"sounds/bomb.wav", wavBomb},
+                                                   {"data/fake.json", Text("PK\x03\x04 zipped?")},
+                                                   {"textures/good.png", png}});
+  AssetBundle* bundle = AssetBundle::LoadFromFile(path);
+  ASSERT_NE(bundle, nullptr);
+  bundle->LoadAllAssets();
+  EXPECT_EQ(Count(LogLevel::Error), 4) << CapturedText();
+  EXPECT_TRUE(Logged(LogLevel::Error, "entry 'textures/bomb.png' declares 41943064 bytes, more than the limit of 1084691 "))
+      << CapturedText();
+  EXPECT_TRUE(Logged(LogLevel::Error, "(what its header allows)")) << CapturedText();
+  EXPECT_TRUE(Logged(LogLevel::Error,
+                     "AssetBundle 'headers': entry textures/fake.png: it is not a PNG or JPEG image (it starts with "
+                     "68 65 6c 6c 6f 2c 20 6e)"))
+      << CapturedText();
+  EXPECT_TRUE(Logged(LogLevel::Error, "entry 'sounds/bomb.wav' declares 20971532 bytes, more than the limit of 44 "))
+      << CapturedText();
+  EXPECT_TRUE(Logged(LogLevel::Error, "entry data/fake.json: it is not JSON")) << CapturedText();
+  EXPECT_NE(bundle->LoadAsset<Texture2D>("good"), nullptr);
+}
+
 TEST_F(Bundles, ScenesDataAssetsTextsAndReferencesInsideTheBundle) {
   const char* prefab = R"({"root": {"name": "Hat", "components": [{"type": "Probe", "fields": {"label": "hat"}}]}})";
   // Bare names point into the bundle the file comes from; a component field

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -455,6 +456,95 @@ TEST_F(PlayerPrefsTest, KilledInTheMiddleOfSavingLeavesOneConsistentStore) {
     EXPECT_EQ(errors(), 0) << "round " << round;
   }
   EXPECT_GE(lastCompleted, 0) << "no child ever completed a save; the test proved nothing";
+  for (const std::string& name : FileNames(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// A FIFO (or any file that is not a regular file) in place of the store does
+// not hang the start: it is logged, set aside, and the backup is used.
+TEST_F(PlayerPrefsTest, AFifoInPlaceOfTheStoreIsSetAsideAndTheBackupUsed) {
+  SaveTwice(1, 2);
+  fs::remove(main());
+  ASSERT_EQ(mkfifo(main().c_str(), 0600), 0);
+  alarm(20);  // a hang fails the test instead of blocking the run
+  PlayerPrefs::Reload();
+  alarm(0);
+  EXPECT_EQ(PlayerPrefs::GetInt("v"), 1);
+  EXPECT_TRUE(Log::CapturedContains(LogLevel::Error, "not a regular file (a FIFO)"));
+  EXPECT_FALSE(fs::exists(main()));
+  PlayerPrefs::SetInt("v", 3);
+  EXPECT_TRUE(PlayerPrefs::Save());
+  PlayerPrefs::Reload();
+  EXPECT_EQ(PlayerPrefs::GetInt("v"), 3);
+}
+
+// Loading removes only the temporaries whose writer is gone: another game
+// saving on the same folder keeps its file.
+TEST_F(PlayerPrefsTest, OnlyTemporariesOfEndedWritersAreRemoved) {
+  const pid_t live = fork();
+  ASSERT_GE(live, 0);
+  if (live == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    pause();
+    _exit(0);
+  }
+  const pid_t dead = fork();
+  ASSERT_GE(dead, 0);
+  if (dead == 0) _exit(0);
+  ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+  const std::string mine = "prefs.json.tmp." + std::to_string(live) + ".Ab12Cd";
+  const std::string mineLink = "prefs.json.bak.tmp." + std::to_string(live) + ".link";
+  const std::string gone = "prefs.json.tmp." + std::to_string(dead) + ".Xy34Zw";
+  const std::string old = "prefs.json.tmp.Q1w2E3";
+  for (const std::string& name : {mine, mineLink, gone, old}) WriteFile(dir_ / name, "partial");
+  PlayerPrefs::Reload();
+  PlayerPrefs::HasKey("v");  // the store loads on first use
+  EXPECT_TRUE(fs::exists(dir_ / mine));
+  EXPECT_TRUE(fs::exists(dir_ / mineLink));
+  EXPECT_FALSE(fs::exists(dir_ / gone));
+  EXPECT_FALSE(fs::exists(dir_ / old));
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  PlayerPrefs::Reload();
+  PlayerPrefs::HasKey("v");
+  EXPECT_FALSE(fs::exists(dir_ / mine));
+}
+
+// Two games on one folder, one loading while the other saves, both save
+// every time.
+TEST_F(PlayerPrefsTest, TwoGamesOnOneFolderBothSave) {
+  constexpr int kRounds = 100;
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    Log::SetSink(nullptr);
+    int failed = 0;
+    for (int i = 0; i < kRounds; ++i) {
+      PlayerPrefs::Reload();
+      PlayerPrefs::SetInt("child", i);
+      for (int k = 0; k < 50; ++k) PlayerPrefs::SetString("c" + std::to_string(k), std::string(200, 'c'));
+      if (!PlayerPrefs::Save()) ++failed;
+    }
+    _exit(failed == 0 ? 0 : 1);
+  }
+  int failed = 0;
+  for (int i = 0; i < kRounds; ++i) {
+    PlayerPrefs::Reload();
+    PlayerPrefs::SetInt("parent", i);
+    for (int k = 0; k < 50; ++k) PlayerPrefs::SetString("p" + std::to_string(k), std::string(200, 'p'));
+    if (!PlayerPrefs::Save()) ++failed;
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other game's saves failed";
+  EXPECT_EQ(failed, 0);
+  EXPECT_FALSE(Log::CapturedContains(LogLevel::Error, "cannot rename")) << Log::Captured().size();
   for (const std::string& name : FileNames(dir_)) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
 }
 

@@ -126,10 +126,10 @@ TEST_F(ScriptedInputTest, LoadsAFile) {
   const std::string path = testing::TempDir() + "scripted_input_test.input";
   {
     std::ofstream out(path, std::ios::binary);
-    out << "0 down 0 1 2\n0.1 up 0 1 2\n";
+    out << "\xEF\xBB\xBF" "0 down 0 1 2\n0.1 up 0 1 2\n";  // a byte-order mark first reads like none
   }
   auto script = ScriptedInput::LoadFile(path);
-  ASSERT_TRUE(script);
+  ASSERT_TRUE(script) << CapturedText();
   EXPECT_EQ(script->entries().size(), 2u);
   EXPECT_EQ(script->sourceName(), path);
   std::remove(path.c_str());

@@ -48,6 +48,13 @@ TEST(RunOptions, BadCommandLinesSayWhatIsWrong) {
       {{"--screen", "0x10"}, "'0x10' is not a size"},
       {{"--screenshot", "ten:a.png"}, "'ten:a.png' is not FRAME:FILE.png"},
       {{"--screenshot", "3:"}, "'3:' is not FRAME:FILE.png"},
+      // Limits the run itself would trip over later.
+      {{"--seconds", "1e300"}, "'1e300' is too long: at most 35791394 seconds"},
+      {{"--seconds", "35791395"}, "is too long"},
+      {{"--screen", "16384x16384"}, "at most 67108864 pixels"},
+      {{"--screen", "16385x10"}, "is not a size"},
+      {{"--frames", "3", "--screenshot", "4:late.png"}, "frame 4 (late.png) comes after the run's last frame, 3"},
+      {{"--seconds", "0.05", "--screenshot", "4:late.png"}, "comes after the run's last frame, 3"},
   };
   for (const Case& c : cases) {
     RunOptions o;

@@ -484,3 +484,94 @@ TEST_F(RasterizerTest, ScreenshotsWriteWhatTheScreenShows) {
 
 }  // namespace
 }  // namespace engine
+
+namespace engine {
+namespace {
+
+// A camera that clears the whole screen wipes what came before it, so the
+// cameras before it are not drawn (what they see is still visible), unless
+// it leaves part of the screen or the colour alone.
+TEST_F(RasterizerTest, CamerasWipedByALaterFullScreenClearAreNotDrawn) {
+  struct Case {
+    const char* what;
+    Rect secondRect;
+    CameraClearFlags secondClear;
+    bool secondCanRender;
+    bool firstDrawn;
+  };
+  const Case cases[] = {
+      {"full-screen colour clear", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, true, false},
+      {"half the screen", Rect(0.5f, 0, 0.5f, 1), CameraClearFlags::SolidColor, true, true},
+      {"depth only", Rect(0, 0, 1, 1), CameraClearFlags::Depth, true, true},
+      {"near beyond far", Rect(0, 0, 1, 1), CameraClearFlags::SolidColor, false, true},
+  };
+  for (const Case& c : cases) {
+    Camera* first = PixelCamera("First");
+    first->set_backgroundColor(Color(1, 0, 0, 1));
+    first->set_cullingMask(1 << 8);
+    MeshRenderer* seenByFirst = Draw(Quad(-31, -31, 31, 31), Unlit(Color(0, 1, 0, 1)), "Green");
+    seenByFirst->gameObject()->set_layer(8);
+    Camera* second = PixelCamera("Second");
+    second->set_depth(1);
+    second->set_backgroundColor(Color(0, 0, 1, 1));
+    second->set_rect(c.secondRect);
+    second->set_clearFlags(c.secondClear);
+    second->set_cullingMask(1 << 9);
+    if (!c.secondCanRender) {  // as a scene file could set it (logged when it fails to render)
+      void* fields = FieldsOwnerOf(second);
+      const FieldInfo* nearField = Camera::StaticFields().Find("nearClipPlane", &fields);
+      ASSERT_NE(nearField, nullptr);
+      *static_cast<float*>(nearField->Get(fields)) = 5000.0f;
+    }
+    int firstPostRenders = 0;
+    Texture2D* owner = world().CreateAsset<Texture2D>(1, 1);
+    Camera::onPostRender().Add([&](Camera* cam) { firstPostRenders += cam == first; }, owner);
+    Step();
+    const Color32 left = ScreenPixel(10, 32);
+    if (c.firstDrawn) {
+      EXPECT_EQ(left, Color32(0, 255, 0, 255)) << c.what;
+      EXPECT_EQ(firstPostRenders, 1) << c.what;
+    } else {
+      EXPECT_EQ(left, Color32(0, 0, 255, 255)) << c.what;
+      EXPECT_EQ(firstPostRenders, 0) << c.what;
+    }
+    EXPECT_TRUE(seenByFirst->isVisible()) << c.what;
+    for (Object* o : {static_cast<Object*>(first->gameObject()), static_cast<Object*>(second->gameObject()),
+                      static_cast<Object*>(seenByFirst->gameObject()), static_cast<Object*>(owner)})
+      Object::DestroyImmediate(o);
+  }
+}
+
+}  // namespace
+}  // namespace engine
+
+namespace engine {
+namespace {
+
+// Tiles skip triangles wholly behind what they hold, and forget that bound
+// when a draw may push depths back (here one that always passes and writes).
+TEST_F(RasterizerTest, HiddenTrianglesAreSkippedButDepthsPushedBackAreSeen) {
+  PixelCamera();
+  auto quad = [&](float z, Color color, int queue, const char* name, float half = 32.0f, float at = 0.0f) {
+    Material* m = Unlit(color);
+    m->set_renderQueue(queue);
+    Draw(Quad(at - half, at - half, at + half, at + half, z), m, name);
+    return m;
+  };
+  quad(0.0f, Color(1, 0, 0, 1), 2000, "Near");
+  Material* hidden = quad(3.0f, Color(0, 1, 0, 1), 2001, "Hidden");
+  Step();
+  EXPECT_EQ(ScreenPixel(20, 20), Color32(255, 0, 0, 255));  // the near quad hides the later one
+
+  // A small always-passing quad far away writes its depth over the near
+  // one's; a quad between them drawn afterwards shows through it.
+  Material* far = quad(8.0f, Color(0, 0, 1, 1), 2002, "Far", 6.0f, -11.5f);
+  far->SetFloat("_ZTest", static_cast<float>(CompareFunction::Always));
+  hidden->set_renderQueue(2003);
+  Step();
+  EXPECT_EQ(ScreenPixel(20, 20), Color32(0, 255, 0, 255));
+  EXPECT_EQ(ScreenPixel(40, 40), Color32(255, 0, 0, 255));
+}
+
+}  // namespace
+}  // namespace engine

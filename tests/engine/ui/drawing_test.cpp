@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/world.h"
+#include "engine/render/render_threads.h"
 #include "engine/render/screen.h"
 #include "engine/ui/canvas.h"
 #include "engine/ui/canvas_group.h"
@@ -191,3 +192,36 @@ TEST_F(DrawingTest, TweenShortcutsMoveFadeAndFill) {
 }
 
 }  // namespace
+
+// UI drawing is spread over the render threads in bands of rows: the
+// picture is the same whatever their number, across band edges, through
+// masks, blending, gradients, rotation and text.
+TEST_F(DrawingTest, TheUIPictureDoesNotDependOnTheNumberOfThreads) {
+  Image* panel = Add<Image>("Panel", canvas->transform(), Vector2(0.0f, 10.0f), Vector2(110.0f, 150.0f));
+  panel->set_sprite(FramedSprite());
+  panel->set_type(Image::Type::Sliced);
+  panel->gameObject()->AddComponent<Mask>();
+  for (int i = 0; i < 12; ++i) {
+    Image* tile = Add<Image>("Tile", panel->transform(), Vector2(-45.0f + 9.0f * i, -60.0f + 11.0f * i),
+                             Vector2(40.0f, 33.0f));
+    tile->set_color(Color(0.1f * i, 0.9f - 0.05f * i, 0.5f, 0.35f + 0.05f * i));
+    tile->transform()->set_localEulerAngles(Vector3(0.0f, 0.0f, 7.0f * i));
+  }
+  Image* ring = Add<Image>("Ring", canvas->transform(), Vector2(-20.0f, -70.0f), Vector2(60.0f, 60.0f));
+  ring->set_type(Image::Type::Filled);
+  ring->set_fillMethod(Image::FillMethod::Radial360);
+  ring->set_fillAmount(0.6f);
+  if (Font::GetDefault()) {
+    Text* text = Add<Text>("Label", canvas->transform(), Vector2(0.0f, 60.0f), Vector2(110.0f, 60.0f));
+    text->set_fontSize(20);
+    text->set_text("Bands 你好");
+  }
+  std::vector<ImageData> shots;
+  for (int threads : {1, 3, 8}) {
+    RenderThreads::set_threadCount(threads);
+    shots.push_back(ui::Screenshot());
+  }
+  EXPECT_TRUE(shots[1].rgba == shots[0].rgba) << "3 threads";
+  EXPECT_TRUE(shots[2].rgba == shots[0].rgba) << "8 threads";
+  EXPECT_GT(ui::CountPixelsDifferentFrom(shots[0], Vector4(0.0f, 0.0f, 0.0f, 1.0f)), 5000);
+}
