@@ -211,6 +211,9 @@ void SculptableBrush::OnDragged() {
     const float size = active ? active->brushSize : brushSize;
     const float strength = active ? active->GetBrushVelocityStrength(v) : selected->GetBrushVelocityStrength(v);
     m = sculptableMesh->ModifyMesh(lastBrushPosition, size, strength * globalStrengthMultiplier, true);
+    // The stroke may have shaped the item, and the step that ends then
+    // switches this brush off and takes its zone markers away.
+    if (!isActiveAndEnabled()) return;
     if (zone && !active) {
       ActivateZone(zone);
     } else if (active) {

@@ -325,6 +325,21 @@ TEST_F(SculptableBrushTest, RubbingAZoneFinishesItOnceAndTheRingWaitsBeforeTheNe
   EXPECT_EQ(brush->GetActiveZone(), nullptr);
 }
 
+TEST_F(SculptableBrushTest, AStrokeThatEndsTheStepTouchesNoZoneAfterwards) {
+  AddReceiver("a", Vector3(0.0f, 0.0f, 0.0f));
+  MakeBrush({MakeZone("a")});
+  brush->sculptWithoutZones = false;
+  brush->sculptOutsideZones = true;
+  // The step that ends on this stroke switches the brush off.
+  const engine::EventToken token =
+      model.sculptable->OnMeshModified.Add([this] { brush->gameObject()->SetActive(false); });
+  Press();
+  DragStep(5.0f);
+  model.sculptable->OnMeshModified.Remove(token);
+  EXPECT_EQ(brush->GetActiveZone(), nullptr);
+  EXPECT_EQ(Count(engine::LogLevel::Error), 0) << CapturedText();
+}
+
 TEST_F(SculptableBrushTest, TheStartOfLoadingNoticeGoesOutOncePerFillOverAZone) {
   AddReceiver("a", Vector3(0.0f, 0.0f, 0.0f));
   MakeBrush({MakeZone("a")}, true);
