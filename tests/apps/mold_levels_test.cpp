@@ -35,6 +35,15 @@ std::string ReadFile(const std::string& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// Removes the run's folder however the test ends.
+struct RemovedAtExit {
+  std::string dir;
+  ~RemovedAtExit() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+};
+
 class MoldLevel : public testing::TestWithParam<MoldedLevel> {};
 
 TEST_P(MoldLevel, TheScriptedStrokesFinishEveryZoneAndShapeTheItem) {
@@ -43,6 +52,7 @@ TEST_P(MoldLevel, TheScriptedStrokesFinishEveryZoneAndShapeTheItem) {
   const char* made = mkdtemp(pattern);
   ASSERT_NE(made, nullptr);
   const std::string dir = made;
+  const RemovedAtExit cleanup{dir};
   std::filesystem::copy(std::string(CRAFT_BINARY_DIR) + "/data", dir + "/data",
                         std::filesystem::copy_options::recursive);
   const std::string mainScene = dir + "/data/Scenes/main.json";
@@ -58,8 +68,6 @@ TEST_P(MoldLevel, TheScriptedStrokesFinishEveryZoneAndShapeTheItem) {
   const apps_tests::RunResult r = apps_tests::RunCommand(
       std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft --headless --frames 480 --screen 30x65 --data " + dir +
       "/data --persistent " + dir + " --input " + dir + "/mold.txt");
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   ASSERT_EQ(r.exitCode, 0) << r.output;
   const std::string& log = r.output;
 
