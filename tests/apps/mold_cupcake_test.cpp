@@ -10,32 +10,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-#include <vector>
 
 #include "run_command.h"
+#include "stroke_script.h"
 
 namespace {
-
-// The script with every position scaled by `factor`.
-std::string ScaledScript(const std::string& path, double factor) {
-  std::ifstream in(path);
-  std::ostringstream out;
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream words(line);
-    std::vector<std::string> w;
-    for (std::string word; words >> word;) w.push_back(word);
-    if (w.size() >= 5 && w[0][0] != '#' && (w[1] == "down" || w[1] == "move")) {
-      w[3] = std::to_string(std::stod(w[3]) * factor);
-      w[4] = std::to_string(std::stod(w[4]) * factor);
-    }
-    for (std::size_t i = 0; i < w.size(); ++i) out << (i ? " " : "") << w[i];
-    out << "\n";
-  }
-  return out.str();
-}
 
 std::size_t After(const std::string& log, const std::string& text, std::size_t from) {
   const std::size_t at = log.find(text, from);
@@ -48,7 +28,8 @@ TEST(MoldCupcake, TheScriptedStrokesMoldTheLumpIntoTheCupcakeAndTheLevelGoesOn) 
   ASSERT_NE(made, nullptr);
   const std::string dir = made;
   const std::string script = dir + "/mold.txt";
-  std::ofstream(script) << ScaledScript(std::string(CRAFT_SOURCE_DIR) + "/content/input/mold_cupcake.txt", 1.0 / 18.0);
+  std::ofstream(script) << apps_tests::ScaledScript(
+      std::string(CRAFT_SOURCE_DIR) + "/content/input/mold_cupcake.txt", 1.0 / 18.0);
 
   const apps_tests::RunResult r = apps_tests::RunCommand(
       std::string(CRAFT_BINARY_DIR) + "/apps/craft/craft --headless --frames 800 --screen 30x65 --data " +
