@@ -76,7 +76,11 @@ void EndOfGameScreen::OnDisable() {
   SetRaycaster(true);
   if (polaroidCamera) {
     polaroidCamera->set_targetTexture(nullptr);
-    if (polaroidCameraDetached) polaroidCamera->transform()->SetParent(polaroidCameraParent.get());
+    // At quit the old parent may be on its way out: then there is nothing to go back to.
+    engine::Transform* parent = polaroidCameraParent.get();
+    if (polaroidCameraDetached && !polaroidCamera->gameObject()->beingDestroyed() &&
+        !(parent && parent->gameObject()->beingDestroyed()))
+      polaroidCamera->transform()->SetParent(parent);
   }
   polaroidCameraDetached = false;
   if (polaroidImage) polaroidImage->set_texture(nullptr);

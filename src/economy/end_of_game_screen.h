@@ -61,7 +61,8 @@ class EndOfGameScreen : public EndOfGameScreenBase {
                 FIELD(starPunchScaleVibrato), FIELD(starPunchScaleElasticity), FIELD(retryCannotCollect),
                 FIELD(loadNextLevelDelay), FIELD(loadNextLevelDelayPerCoin), FIELD(maxCoinsDelay),
                 FIELD(DEBUGForceNumStars))
-  ENGINE_INVOKABLES(EndOfGameScreen, ENGINE_INVOKABLE(EndOfGameScreen, LoadNextLevelInvoke))
+  ENGINE_INVOKABLES(EndOfGameScreen, ENGINE_INVOKABLE(EndOfGameScreen, LoadNextLevelInvoke),
+                    ENGINE_INVOKABLE(EndOfGameScreen, OnTapContinue))
 
  public:
   // --- title ---
