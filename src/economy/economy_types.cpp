@@ -1,6 +1,8 @@
 #include "economy/economy_types.h"
 
 #include "economy/currency_counter.h"
+#include "economy/end_of_game_screen.h"
+#include "economy/gift_distribution.h"
 #include "economy/polaroid_widget.h"
 #include "economy/polaroids_filler.h"
 #include "economy/polaroids_manager.h"
@@ -20,4 +22,6 @@ void RegisterEconomyTypes() {
   TypeRegistry::RegisterComponent<PolaroidsManager>();
   TypeRegistry::RegisterComponent<PolaroidWidget>();
   TypeRegistry::RegisterComponent<Game::PolaroidsFiller>();
+  TypeRegistry::RegisterComponent<Game::EndOfGameScreen>();
+  TypeRegistry::RegisterComponent<GiftDistribution>();
 }

@@ -237,7 +237,24 @@ void PlayerPrefs::DeleteAll() {
   s.dirty = true;
 }
 
+namespace {
+int g_batchDepth = 0;
+bool g_batchedSave = false;
+}  // namespace
+
+PlayerPrefs::SaveBatch::SaveBatch() { ++g_batchDepth; }
+
+PlayerPrefs::SaveBatch::~SaveBatch() {
+  if (--g_batchDepth > 0 || !g_batchedSave) return;
+  g_batchedSave = false;
+  Save();
+}
+
 bool PlayerPrefs::Save() {
+  if (g_batchDepth > 0) {
+    g_batchedSave = true;
+    return true;
+  }
   PrefsState& s = Loaded();
   const std::string folder = Application::persistentDataPath();
   const std::string main = MainPath();

@@ -33,6 +33,17 @@ class PlayerPrefs {
   // Nothing is written when nothing changed since the last load or save.
   static bool Save();
 
+  // While one is alive, Save only notes that a save is due; the outermost
+  // batch saves once when it ends. Writes that belong together (coins paid
+  // and the level they were paid for) reach the disk in one file or not at all.
+  class SaveBatch {
+   public:
+    SaveBatch();
+    ~SaveBatch();
+    SaveBatch(const SaveBatch&) = delete;
+    SaveBatch& operator=(const SaveBatch&) = delete;
+  };
+
   // Forgets the values in memory; the next call loads the file again (from
   // the persistent folder as it is then).
   static void Reload();

@@ -211,6 +211,27 @@ TEST_F(PlayerPrefsTest, SaveKeepsThePreviousFileAsTheBackup) {
   EXPECT_EQ(FileNames(dir_), (std::vector<std::string>{"prefs.json", "prefs.json.bak"}));  // no temporaries left
 }
 
+TEST_F(PlayerPrefsTest, ABatchOfSavesReachesTheDiskOnceWhenTheOutermostBatchEnds) {
+  PlayerPrefs::SetInt("v", 1);
+  ASSERT_TRUE(PlayerPrefs::Save());
+  const std::string before = ReadFile(main());
+  {
+    PlayerPrefs::SaveBatch outer;
+    PlayerPrefs::SetInt("coins", 40);
+    EXPECT_TRUE(PlayerPrefs::Save());
+    {
+      PlayerPrefs::SaveBatch inner;
+      PlayerPrefs::SetInt("v", 2);
+      EXPECT_TRUE(PlayerPrefs::Save());
+    }
+    EXPECT_EQ(ReadFile(main()), before);  // nothing written halfway
+  }
+  EXPECT_EQ(ReadFile(backup()), before);  // one write: the backup is the store before the batch
+  PlayerPrefs::Reload();
+  EXPECT_EQ(PlayerPrefs::GetInt("coins"), 40);
+  EXPECT_EQ(PlayerPrefs::GetInt("v"), 2);
+}
+
 // Damage done to the newest file, each of which must be caught (even those
 // that leave valid JSON), logged once, kept aside, and answered with the
 // backup's values.

@@ -1,0 +1,3 @@
+#include "economy/gift_distribution.h"
+
+void GiftDistribution::OnDisable() { OnDisabled.Raise(); }
