@@ -16,6 +16,7 @@
 #include "engine/platform/runner.h"
 #include "feedback/content_types.h"
 #include "sdk/vrk_core.h"
+#include "support/text/text_manager.h"
 
 namespace {
 
@@ -41,6 +42,29 @@ void Boot() {
   }
 }
 
+constexpr const char* kLanguageUsage = "  --language NAME            the texts' language (English, ChineseSimplified...)\n";
+
+// --language NAME: the language the texts start in, in place of the
+// edition's Chinese (for looking at the screens in another language).
+bool TakeLanguageOption(std::vector<std::string>& args, std::string* error) {
+  std::vector<std::string> rest;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] != "--language") {
+      rest.push_back(args[i]);
+      continue;
+    }
+    engine::SystemLanguage language;
+    if (i + 1 >= args.size() || !engine::TryParseSystemLanguage(args[i + 1], &language)) {
+      *error = "--language needs a language name such as English or ChineseSimplified";
+      return false;
+    }
+    Nivo::Txt::TextManager::StartLanguage = language;
+    ++i;
+  }
+  args = std::move(rest);
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,18 +72,24 @@ int main(int argc, char** argv) {
   engine::RunOptions options;
   std::string sdkError;
   if (!VrkCore::TakeOptions(args, &sdkError)) {
-    std::fprintf(stderr, "craft: %s\n%s%s", sdkError.c_str(), engine::RunOptionsUsage().c_str(),
-                 VrkCore::OptionsUsage().c_str());
+    std::fprintf(stderr, "craft: %s\n%s%s%s", sdkError.c_str(), engine::RunOptionsUsage().c_str(),
+                 VrkCore::OptionsUsage().c_str(), kLanguageUsage);
+    return 2;
+  }
+  std::string languageError;
+  if (!TakeLanguageOption(args, &languageError)) {
+    std::fprintf(stderr, "craft: %s\n%s%s%s", languageError.c_str(), engine::RunOptionsUsage().c_str(),
+                 VrkCore::OptionsUsage().c_str(), kLanguageUsage);
     return 2;
   }
   engine::ParseResult parsed = engine::ParseRunOptions(args, options);
   if (!parsed.ok) {
-    std::fprintf(stderr, "craft: %s\n%s%s", parsed.error.c_str(), engine::RunOptionsUsage().c_str(),
-                 VrkCore::OptionsUsage().c_str());
+    std::fprintf(stderr, "craft: %s\n%s%s%s", parsed.error.c_str(), engine::RunOptionsUsage().c_str(),
+                 VrkCore::OptionsUsage().c_str(), kLanguageUsage);
     return 2;
   }
   if (options.help) {
-    std::fputs((engine::RunOptionsUsage() + VrkCore::OptionsUsage()).c_str(), stdout);
+    std::fputs((engine::RunOptionsUsage() + VrkCore::OptionsUsage() + kLanguageUsage).c_str(), stdout);
     return 0;
   }
   engine::Runner runner(options);

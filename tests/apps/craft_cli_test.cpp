@@ -51,6 +51,9 @@ TEST(CraftCli, BadOptionsExitNonZeroWithAMessage) {
   RunResult u = RunCraft("--wings");
   EXPECT_NE(u.exitCode, 0);
   EXPECT_NE(u.output.find("unknown option '--wings'"), std::string::npos) << u.output;
+  RunResult l = RunCraft("--language Klingon");
+  EXPECT_EQ(l.exitCode, 2);
+  EXPECT_NE(l.output.find("--language needs a language name"), std::string::npos) << l.output;
 }
 
 TEST(CraftCli, ScreenshotsOfTheHeadlessScreen) {

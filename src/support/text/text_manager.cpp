@@ -9,6 +9,7 @@
 namespace Nivo::Txt {
 
 engine::Ref<TextManager> TextManager::inst;
+TextManager::Lang TextManager::StartLanguage = TextManager::Lang::ChineseSimplified;
 TextManager::NoParamCallback TextManager::OnQuit;
 
 namespace {
@@ -242,7 +243,7 @@ void TextManager::Awake() {
   if (inst) return;  // the first manager stays; this one is left unregistered
   inst = this;
   engine::Object::DontDestroyOnLoad(gameObject());
-  currentLanguage = Lang::ChineseSimplified;
+  currentLanguage = StartLanguage;
   for (const std::string& name : Locales) LoadLocale(LockitPath, name);
 }
 
@@ -254,6 +255,7 @@ void TextManager::ProcessQuit() {
 
 void TextManager::ResetForTests() {
   inst.reset();
+  StartLanguage = Lang::ChineseSimplified;
   loggedMissingManager = false;
 }
 

@@ -43,6 +43,9 @@ class TextManager : public engine::Behaviour {
   // application quits, and only when somebody listens.
   static NoParamCallback OnQuit;
   static constexpr const char* LockitPath = "lockit";
+  // The language every manager starts in: this edition reads Chinese; a
+  // developer run can start in another one (craft --language).
+  static Lang StartLanguage;
   // "[a-zA-Z]": a text without an ASCII letter is never looked up.
   static const std::regex& signOnlyRegex();
   // How many references one lookup follows before it gives up.

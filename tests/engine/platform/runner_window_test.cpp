@@ -77,7 +77,7 @@ TEST(RunnerWindow, MinimisingSuspendsTheGameAndClosingQuitsWithThePrefsSaved) {
   char pattern[] = "/tmp/craft-window-XXXXXX";
   const std::string dir = mkdtemp(pattern);
   World::Reset();
-  const DesktopLibrariesLeakOnExit desktop;
+  [[maybe_unused]] const DesktopLibrariesLeakOnExit desktop;
   RunOptions options;
   options.frames = 600;
   options.persistentDir = dir;
