@@ -6,6 +6,7 @@
 #include "economy/polaroids_manager.h"
 #include "economy/rating_widget.h"
 #include "economy/rewarder.h"
+#include "economy/screens_connection.h"
 #include "economy/unlock_ui.h"
 #include "economy/unlocks.h"
 #include "engine/data/type_registry.h"
@@ -20,4 +21,5 @@ void RegisterEconomyTypes() {
   TypeRegistry::RegisterComponent<PolaroidsManager>();
   TypeRegistry::RegisterComponent<PolaroidWidget>();
   TypeRegistry::RegisterComponent<Game::PolaroidsFiller>();
+  ConnectScreens();
 }
