@@ -356,6 +356,16 @@ void UIManager::LoadNextLevelInvoke() {
   if (GameManager::inst) GameManager::inst->CreateLevel(GameManager::SequenceMode::Menu);
 }
 
+void UIManager::OnTapShop() {
+  if (GameManager::inst) GameManager::inst->GoToShop();
+}
+
+void UIManager::OnTapCloseShop() {
+  if (GameManager::inst) GameManager::inst->GoToMenu();
+}
+
+void UIManager::OnTapAlbum() { SetActive(polaroidsPopup.get(), true); }
+
 // --- input ---
 
 void UIManager::OnBusy(int busyCount) {

@@ -42,7 +42,9 @@ class UIManager : public engine::Behaviour {
                 FIELD(tapToSkipVIP), FIELD(skipVIPLoadLevelDelay))
   ENGINE_INVOKABLES(UIManager, ENGINE_INVOKABLE(UIManager, EndOfGameInvoke),
                     ENGINE_INVOKABLE(UIManager, LoadNextLevelInvoke),
-                    ENGINE_INVOKABLE(UIManager, DisableShopUpgradableInvoke))
+                    ENGINE_INVOKABLE(UIManager, DisableShopUpgradableInvoke),
+                    ENGINE_INVOKABLE(UIManager, OnTapShop), ENGINE_INVOKABLE(UIManager, OnTapCloseShop),
+                    ENGINE_INVOKABLE(UIManager, OnTapAlbum))
 
  public:
   using State = GameManager::State;
@@ -120,6 +122,10 @@ class UIManager : public engine::Behaviour {
   void OnTapPlayVIP();
   // The VIP level counts as passed; the next level is built a moment later.
   void OnTapSkipVIP();
+  // The menu's shop and album buttons and the shop screen's way back.
+  void OnTapShop();
+  void OnTapCloseShop();
+  void OnTapAlbum();
 
   // --- what other parts of the game call ---
   void RefreshUI();
