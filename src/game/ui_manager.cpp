@@ -339,6 +339,7 @@ void UIManager::OnTapSkipVIP() {
   if (!gm) return;
   skipPending = true;
   RefreshInputs();
+  engine::Debug::Log("VIP level " + std::to_string(ShownLevel()) + " skipped");
   gm->MoveToNextLevel();
   Customers* customers = gm->GetCustomers();
   if (customers) customers->SayByeAndGo(true, true, true, true, true, true);
