@@ -8,6 +8,7 @@
 #include "economy/polaroids_manager.h"
 #include "economy/rating_widget.h"
 #include "economy/rewarder.h"
+#include "economy/screens_connection.h"
 #include "economy/unlock_ui.h"
 #include "economy/unlocks.h"
 #include "engine/data/type_registry.h"
@@ -24,4 +25,5 @@ void RegisterEconomyTypes() {
   TypeRegistry::RegisterComponent<Game::PolaroidsFiller>();
   TypeRegistry::RegisterComponent<Game::EndOfGameScreen>();
   TypeRegistry::RegisterComponent<GiftDistribution>();
+  ConnectScreens();
 }

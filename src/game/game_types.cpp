@@ -25,6 +25,7 @@
 #include "game/skills.h"
 #include "game/step_placeholder.h"
 #include "game/steps.h"
+#include "game/ui_manager.h"
 #include "game/unlock_manager.h"
 
 void RegisterGameTypes() {
@@ -60,4 +61,6 @@ void RegisterGameTypes() {
   TypeRegistry::RegisterComponent<AnimPlayer>();
   TypeRegistry::RegisterComponent<CharacterEmotion>();
   TypeRegistry::RegisterComponent<Customer>();
+  // The screens.
+  TypeRegistry::RegisterComponent<UIManager>();
 }

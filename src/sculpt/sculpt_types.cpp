@@ -19,6 +19,7 @@
 #include "sculpt/sculptable_brush.h"
 #include "sculpt/sculptable_mesh.h"
 #include "sculpt/sculptable_shader.h"
+#include "sculpt/sculpt_zone_text.h"
 #include "sculpt/spherical_drag.h"
 #include "sculpt/swipe_rotate.h"
 #include "sculpt/translation_to_rotation.h"
@@ -46,4 +47,5 @@ void RegisterSculptTypes() {
   TypeRegistry::RegisterComponent<Draggable>();
   TypeRegistry::RegisterComponent<PlaneDraggable>();
   TypeRegistry::RegisterComponent<DragInterceptor>();
+  ConnectSculptZoneText();
 }

@@ -110,8 +110,11 @@ TEST_F(CraftFlow, AFreshStartPlaysTheFirstLevelUpToItsMoldingStepWhichWaitsForSt
             std::string::npos)
       << r.output;
   EXPECT_NE(r.raw.find("[info] 000000 0.00s craft: started\n"), std::string::npos) << r.raw;
-  // One build of one level: its bundle only, and no override bundles.
-  EXPECT_EQ(Count(r.output, "Opened asset bundle: "), 1) << r.output;
+  // One build of one level: its bundle and its customer's, and no override bundles.
+  EXPECT_EQ(Count(r.output, "Opened asset bundle: "), 2) << r.output;
+  EXPECT_NE(r.output.find("Opened asset bundle: " + std::string(CRAFT_BINARY_DIR) + "/data/AssetBundles/android/customer_01\n"),
+            std::string::npos)
+      << r.output;
   EXPECT_EQ(Count(r.output, "Game state: "), 1) << r.output;
   EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
   EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;

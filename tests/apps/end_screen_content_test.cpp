@@ -63,8 +63,11 @@ TEST_F(EndScreenContentTest, ItsTextsReadInEnglishAndChinese) {
   ASSERT_NE(texts, nullptr);
   std::vector<std::string> keys = {screen->levelCompleteTextFormatting, screen->levelFailedTextFormatting,
                                    screen->rewardAmountFormatting, screen->vipRewardFormatting};
-  for (auto* label : screen->gameObject()->GetComponentsInChildren<Nivo::UI::ForceAutoTranslate>(true))
-    keys.push_back(label->gameObject()->GetComponent<engine::Text>()->text());
+  // The scene's labels were translated when it loaded (in the edition's Chinese).
+  for (auto* label : screen->gameObject()->GetComponentsInChildren<Nivo::UI::ForceAutoTranslate>(true)) {
+    const std::string text = label->gameObject()->GetComponent<engine::Text>()->text();
+    EXPECT_FALSE(text.empty() || text[0] == '<') << label->gameObject()->name() << ": " << text;
+  }
   for (auto language : {engine::SystemLanguage::English, engine::SystemLanguage::ChineseSimplified}) {
     texts->ChangeLanguage(language);
     for (const std::string& key : keys) {
