@@ -1,6 +1,7 @@
 #include "game/customer.h"
 
 #include "engine/core/game_object.h"
+#include "engine/core/log.h"
 #include "engine/core/time.h"
 #include "engine/core/transform.h"
 
@@ -25,6 +26,7 @@ void Customer::SetState(State newState, bool force) {
     case State::Unhappy: PlayIdle(Idle::Type::Unhappy, true, true, false); break;
     case State::SayingBye: break;
   }
+  if (newState != state) engine::Debug::Log("Customer " + gameObject()->name() + ": " + std::string(engine::EnumName(newState)));
   stateChangeTime = engine::Time::time();
   state = newState;
 }
@@ -41,6 +43,8 @@ void Customer::WalkTo(const engine::Vector3& target, bool force, std::function<v
 void Customer::SayBye(const engine::Vector3& target, bool refused, bool force, std::function<void()> onArrived) {
   OnArrived = std::move(onArrived);
   targetPosition = target;
+  if (state != State::SayingBye)
+    engine::Debug::Log("Customer " + gameObject()->name() + ": SayingBye" + (refused ? " (refused)" : ""));
   if (state != State::SayingBye || force) stateChangeTime = engine::Time::time();
   state = State::SayingBye;
   PlayAnim(refused ? refusedAnimState : sayingByeAnimState, -1.0f, false, 0.0f, true, false);

@@ -45,6 +45,12 @@ void SetActive(engine::GameObject* go, bool active) {
 void SetActive(engine::Component* c, bool active) {
   if (c) c->gameObject()->SetActive(active);
 }
+// Shows or hides one of the screens, and logs it when it comes up.
+void ShowScreen(engine::GameObject* screen, bool show) {
+  if (!screen) return;
+  if (show && !screen->activeSelf()) engine::Debug::Log("Screen shown: " + screen->name());
+  screen->SetActive(show);
+}
 
 std::string Formatted(const std::string& key, int value) {
   return FormatText(Nivo::Txt::TextManager::T(key, "global"), {std::to_string(value)});
@@ -229,9 +235,9 @@ void UIManager::RefreshUI() {
   }
 
   SetActive(debug.get(), engine::Application::isDebugBuild());
-  SetActive(menu.get(), state == State::Menu);
-  SetActive(shopUI.get(), state == State::Shop);
-  SetActive(hud.get(), state == State::Playing);
+  ShowScreen(menu.get(), state == State::Menu);
+  ShowScreen(shopUI.get(), state == State::Shop);
+  ShowScreen(hud.get(), state == State::Playing);
   SetActive(endOfGame.get(), false);
   if (state == State::EndOfGame) Invoke("EndOfGameInvoke", endOfGameDelay);
   SetActive(polaroids.get(), reached >= minLevelForPolaroids);
@@ -279,7 +285,9 @@ void UIManager::RefreshLevelUI(int level) {
   }
 }
 
-void UIManager::EndOfGameInvoke() { SetActive(endOfGame.get(), true); }
+void UIManager::EndOfGameInvoke() {
+  if (endOfGame) ShowScreen(endOfGame->gameObject(), true);
+}
 
 // --- customers ---
 
