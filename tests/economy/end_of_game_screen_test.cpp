@@ -23,6 +23,7 @@
 #include "engine/ui/image.h"
 #include "game/ad_handler.h"
 #include "game/flow_test_support.h"
+#include "game/scripted_ads.h"
 #include "game/model_item.h"
 #include "game/unlock_manager.h"
 #include "support/text/text_manager.h"
@@ -32,28 +33,6 @@ using engine::PlayerPrefs;
 using Game::EndOfGameScreen;
 
 namespace {
-
-// An ad service whose videos end when the test says so.
-class ScriptedAds : public AdHandler {
-  ENGINE_COMPONENT(ScriptedAds)
-
- public:
-  struct Request {
-    std::string placement;
-    std::function<void()> onSuccess;
-    std::function<void(const std::string&)> onFailure;
-  };
-  std::vector<Request> requests;
-
-  void InterstitialOpportunity(const std::string&) override {}
-  bool canPlayRewardedAd(bool) override { return true; }
-  bool wasInterstitialActive() override { return false; }
-  bool wasRewardedAdActive() override { return false; }
-  void PlayRewardedAd(const std::string& name, std::function<void()> onSuccess,
-                      std::function<void(const std::string&)> onFailure) override {
-    requests.push_back({name, std::move(onSuccess), std::move(onFailure)});
-  }
-};
 
 enum class Claim { None, Once, VideoWatched, VideoRefused, VideoFailed };
 

@@ -19,6 +19,7 @@
 #include "flow_test_support.h"
 #include "game/ad_handler.h"
 #include "game/customers.h"
+#include "game/scripted_ads.h"
 #include "game/unlock_manager.h"
 #include "support/text/text_manager.h"
 #include "support/ui/hide_world_canvases.h"
@@ -38,27 +39,6 @@ class FakeEndScreen : public EndOfGameScreenBase {
 
  public:
   int ComputeVipReward() override { return 250; }
-};
-
-// An ad service whose videos end when the test says so.
-class FakeAds : public AdHandler {
-  ENGINE_COMPONENT(FakeAds)
-
- public:
-  std::vector<std::string> placements;
-  std::function<void()> success;
-  std::function<void(const std::string&)> failure;
-
-  void InterstitialOpportunity(const std::string&) override {}
-  bool canPlayRewardedAd(bool) override { return true; }
-  bool wasInterstitialActive() override { return false; }
-  bool wasRewardedAdActive() override { return false; }
-  void PlayRewardedAd(const std::string& name, std::function<void()> onSuccess,
-                      std::function<void(const std::string&)> onFailure) override {
-    placements.push_back(name);
-    success = std::move(onSuccess);
-    failure = std::move(onFailure);
-  }
 };
 
 // A step whose progress the test sets.
@@ -240,7 +220,7 @@ TEST_F(UIManagerTest, TheShopFadesInBeforeItOpensAndOutAfter) {
 }
 
 TEST_F(UIManagerTest, AVipLevelPlaysOnlyAfterTheVideoSucceeds) {
-  auto* ads = GameObject::Create("ads")->AddComponent<FakeAds>();
+  auto* ads = GameObject::Create("ads")->AddComponent<ScriptedAds>();
   AddText("Key;English\nvipbonusformatting;+{0} coins\nlevelformatting;Level {0}");
   Start({Entry("lvl0"), Entry("vip", true)}, 1);
   EXPECT_FALSE(Shown(ui->tapToPlay));
@@ -251,14 +231,16 @@ TEST_F(UIManagerTest, AVipLevelPlaysOnlyAfterTheVideoSucceeds) {
 
   // Refused: the reason is logged and the menu stays as it was.
   ui->tapToPlayVIP->onClick().Invoke();
-  ASSERT_EQ(ads->placements, std::vector<std::string>{"mission_qopt"});
-  ads->failure("The video was closed before its end");
+  ASSERT_EQ(ads->requests.size(), 1u);
+  EXPECT_EQ(ads->requests[0].placement, "mission_qopt");
+  ads->requests[0].onFailure("The video was closed before its end");
   EXPECT_TRUE(Logged(LogLevel::Error, "The video was closed before its end"));
   EXPECT_EQ(manager->GetState(), State::Menu);
   EXPECT_TRUE(Shown(ui->tapToPlayVIP));
 
   ui->tapToPlayVIP->onClick().Invoke();
-  ads->success();
+  ASSERT_EQ(ads->requests.size(), 2u);
+  ads->requests[1].onSuccess();
   EXPECT_EQ(manager->GetState(), State::Playing);
   EXPECT_TRUE(Shown(ui->vip));
   EXPECT_EQ(ui->levelTextGame->text(), "Level 2");
