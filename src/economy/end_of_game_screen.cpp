@@ -23,16 +23,10 @@
 #include "sculpt/mesh_helper.h"
 #include "sculpt/sculptable_mesh.h"
 #include "support/pause/pause.h"
-#include "support/text/text_manager.h"
 
 namespace Game {
 
 namespace {
-
-std::string GlobalFormatted(const std::string& key, int value) {
-  const std::string number = std::to_string(value);
-  return FormatText(Nivo::Txt::TextManager::T(key, "global"), {number});
-}
 
 void SetActive(engine::GameObject* object, bool active) {
   if (object) object->SetActive(active);
@@ -136,15 +130,15 @@ engine::Routine EndOfGameScreen::VictoryCR() {
   SetActive(rewardAmountGroup.get(), false);
   const GameManager::LevelData* levelData = manager ? manager->GetLevelData() : nullptr;
   const bool vipLevel = levelData && levelData->vip;
-  if (reward && rewardAmount) rewardAmount->set_text(GlobalFormatted(rewardAmountFormatting, reward->quantity));
+  if (reward && rewardAmount) rewardAmount->set_text(FormatGlobalText(rewardAmountFormatting, reward->quantity));
   // A VIP line without a reward to go with it would promise a bonus that is never paid.
   SetActive(vip.get(), reward && vipLevel);
-  if (reward && vipLevel && vipRewardText) vipRewardText->set_text(GlobalFormatted(vipRewardFormatting, vipReward));
+  if (reward && vipLevel && vipRewardText) vipRewardText->set_text(FormatGlobalText(vipRewardFormatting, vipReward));
 
   const int loadedLevel = manager ? manager->GetLoadedLevel() : 0;
   if (levelComplete)
     levelComplete->set_text(
-        GlobalFormatted(reward ? levelCompleteTextFormatting : levelFailedTextFormatting, loadedLevel + 1));
+        FormatGlobalText(reward ? levelCompleteTextFormatting : levelFailedTextFormatting, loadedLevel + 1));
 
   if (Customers* customers = GetCustomers()) {
     customers->Finish(steps ? steps->root.get() : nullptr, numStars);

@@ -9,7 +9,7 @@ Reward::Reward(Currency c, int q, std::string formatting)
 std::string Reward::GetFormattedQuantity() const {
   if (!Nivo::Txt::TextManager::inst) return {};
   const std::string& key = quantityFormatting.empty() ? defaultQuantityFormatting : quantityFormatting;
-  return FormatText(Nivo::Txt::TextManager::T(key, "global"), {std::to_string(quantity)});
+  return FormatGlobalText(key, quantity);
 }
 
 std::string Reward::ToString() const { return std::string(CurrencyName(currency)) + " x" + std::to_string(quantity); }

@@ -129,7 +129,7 @@ void Rewarder::SimpleGive(const Reward* reward, const engine::Vector3& position,
     const std::string& key =
         overrideQuantityFormatting.empty() ? Reward::defaultQuantityFormatting : overrideQuantityFormatting;
     texts->Show(simpleRewardFloatingTextIndex, position,
-                FormatText(Nivo::Txt::TextManager::T(key, "global"), {std::to_string(reward->quantity)}));
+                FormatGlobalText(key, reward->quantity));
   }
   if (!CurrencyCounter::FindCounter(reward->currency)) LogNoCounter(reward->currency);
   // Flushed at once, with or without a counter.

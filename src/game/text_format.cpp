@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "support/text/text_manager.h"
+
 std::string FormatText(std::string_view format, std::initializer_list<std::string_view> values) {
   const std::vector<std::string_view> args(values);
   std::string out;
@@ -29,4 +31,9 @@ std::string FormatText(std::string_view format, std::initializer_list<std::strin
     out += format[i];
   }
   return out;
+}
+
+std::string FormatGlobalText(const std::string& key, int value) {
+  const std::string number = std::to_string(value);
+  return FormatText(Nivo::Txt::TextManager::T(key, "global"), {number});
 }

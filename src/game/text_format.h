@@ -8,3 +8,6 @@
 #include <string_view>
 
 std::string FormatText(std::string_view format, std::initializer_list<std::string_view> values);
+
+// The text of `key` in the table "global" with its "{0}" filled by `value`.
+std::string FormatGlobalText(const std::string& key, int value);

@@ -52,10 +52,6 @@ void ShowScreen(engine::GameObject* screen, bool show) {
   screen->SetActive(show);
 }
 
-std::string Formatted(const std::string& key, int value) {
-  return FormatText(Nivo::Txt::TextManager::T(key, "global"), {std::to_string(value)});
-}
-
 }  // namespace
 
 // --- creation ---
@@ -226,7 +222,7 @@ void UIManager::RefreshUI() {
     const bool isVip = isVipLevel();
     SetActive(tapToPlay.get(), !isVip);
     SetActive(tapToPlayVIP.get(), isVip);
-    if (isVip && vipBonus && endOfGame) vipBonus->set_text(Formatted(vipBonusTextFormatting, endOfGame->ComputeVipReward()));
+    if (isVip && vipBonus && endOfGame) vipBonus->set_text(FormatGlobalText(vipBonusTextFormatting, endOfGame->ComputeVipReward()));
     SetActive(vipTitle.get(), isVip);
     SetActive(shopButton.get(), reached >= MinLevelForShop);
     RefreshShopTags();
@@ -277,11 +273,11 @@ void UIManager::RefreshLevelUI(int level) {
   const int shown = gm ? gm->GetLoadedLevel() : level;
   if (levelText) {
     levelText->gameObject()->SetActive(state == State::Menu);
-    levelText->set_text(Formatted(levelTextFormatting, shown + 1));
+    levelText->set_text(FormatGlobalText(levelTextFormatting, shown + 1));
   }
   if (levelTextGame) {
     levelTextGame->gameObject()->SetActive(state == State::Playing);
-    levelTextGame->set_text(Formatted(levelTextFormatting, shown + 1));
+    levelTextGame->set_text(FormatGlobalText(levelTextFormatting, shown + 1));
   }
 }
 
